@@ -1,0 +1,3 @@
+#include "app/AbUnit.h"
+
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) { setWindowTitle("About"); }

@@ -1,0 +1,164 @@
+#pragma once
+// The control form "Control Form": three pages (Note Sampler, Media Player,
+// Chord Reference), the menu, and the sampler state shared by the note
+// sampler, the chord reference and the fretboard.
+//
+// One class, as the program has one control form. The declaration lives here;
+// each room defines the handlers that belong to it:
+//   app/MainUnit.cpp        layout, menus, help, About, Exit
+//   sampler/Capture.cpp     FormCreate/FormDestroy (wave part), SampleClick,
+//                           StartSampling, StopSampling, open/close events
+//   sampler/DataHandler.cpp the data-notification handler
+//   sampler/Display.cpp     ShowLevel, ShowNote, WriteBClick, ClearTab, Button2Click
+//   sampler/NoteLookup.cpp  FindNote, AnalyseBuffer
+//   sampler/InputView.cpp   ShowInput1Click
+//   chords/ChordRef.cpp     LoadChordList, ComboBox1Change
+//   chords/Fingering.cpp    MarkFingering, Fretboard1Click
+//   player/MediaPage.cpp    Open1Click, OpenCD1Click, Timer1Timer
+#include <QMainWindow>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "platform/FileDialogs.h"
+#include "platform/Services.h"
+#include "platform/WaveInput.h"
+#include "sampler/BufferAnalysis.h"
+#include "sampler/NoteEntry.h"
+#include "spectrum/Fourier.h"
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QWidget;
+class TGauge;
+class TMediaPlayer;
+
+class TMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TMain(const TServices& services, QWidget* parent = nullptr);
+  ~TMain() override;
+
+  // --- published components, in their declared order ---
+  QMenuBar* MainMenu1 = nullptr;
+  QMenu* File1 = nullptr;
+  QAction* Open1 = nullptr;
+  QAction* Exit1 = nullptr;
+  TOpenDialog OpenDialog1;
+  QTimer* Timer1 = nullptr;
+  QAction* OpenCD1 = nullptr;
+  TFastFourier FFT1;
+  QMenu* View1 = nullptr;
+  QAction* ShowInput1 = nullptr;
+  QMenu* Help1 = nullptr;
+  QAction* About1 = nullptr;
+  QAction* HowtoUseHelp1 = nullptr;
+  QAction* Guide1 = nullptr;
+  QAction* SearchforHelpOn1 = nullptr;
+  QAction* Procedures1 = nullptr;
+  QAction* Index1 = nullptr;
+  QAction* Contents1 = nullptr;
+  TSaveDialog SaveDialog1;
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* NoteSampler = nullptr;
+  TGauge* Gauge1 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QLineEdit* NoteBox = nullptr;
+  QPushButton* Sample = nullptr;
+  QPushButton* WriteB = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
+  QWidget* FilePlayer = nullptr;
+  TGauge* Gauge2 = nullptr;
+  TMediaPlayer* MediaPlayer1 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QWidget* ChordRef = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QAction* N1 = nullptr;           // separator of the File menu
+  QAction* Frestboard1 = nullptr;  // View > "&Fretboard"
+
+  // --- published handlers ---
+  void FormCreate();
+  void FormDestroy();
+  void SampleClick();
+  void Open1Click();
+  void Timer1Timer();
+  void OpenCD1Click();
+  void Exit1Click();
+  void ShowInput1Click();
+  void WriteBClick();
+  void Fretboard1Click();
+  void ComboBox1Change();
+  void Contents1Click();
+  void SearchforHelpOn1Click();
+  void HowtoUseHelp1Click();
+  void Index1Click();
+  void About1Click();
+  void Guide1Click();
+  void ClearTab();
+  void Button2Click();
+
+  // --- methods ---
+  void StartSampling();
+  void StopSampling();
+  // Analyses the 2048 samples into Level and PeakBin; true for a loud buffer.
+  bool AnalyseBuffer(std::span<const std::uint8_t, tavro::kSamplesPerBuffer> buffer);
+  // Wave device notifications (posted TWaveEvents).
+  void WaveOpenNotify();
+  void WaveDataNotify();
+  void WaveCloseNotify();
+  // Fills ComboBox1 from "Chordlst.dat" (a step of FormCreate).
+  void LoadChordList();
+
+  const TServices& Services() const { return services_; }
+
+  // --- sampler state (read by the unit's routines and by tests) ---
+  TWaveHeader* WaveHdr = nullptr;
+  std::uint8_t* WaveData = nullptr;  // the one sample buffer
+  std::unique_ptr<TWaveHeader> HdrMem;
+  std::unique_ptr<std::uint8_t[]> DataMem;
+  std::uint32_t BufferSize = 0;
+  TWaveHandle WaveIn = 0;
+  TWaveFormat WaveFormat;
+  bool Recording = false;
+  bool ShowInput = false;
+  bool ShowFretboard = false;
+  std::int32_t PeakBin = 0;
+  TNoteEntry Current;
+  std::uint32_t Level = 0;
+  bool Writing = false;
+
+ protected:
+  bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  void BuildLayout();
+  void BuildMenu();
+  TServices services_;
+};
+
+// The form instances, created at start-up in this order and owned by the
+// application for the whole run.
+class TFretboard;
+class TAboutBox;
+class TAudioInput;
+extern TMain* Main;
+extern TFretboard* Fretboard;
+extern TAboutBox* AboutBox;
+extern TAudioInput* AudioInput;
+
+// Routines of the control form's unit; they reach the state through Main.
+void FindNote();       // the note table row for Main->PeakBin into Main->Current
+void ShowLevel();      // Gauge1 colour and progress from Main->Level
+void ShowNote();       // NoteBox text from Main->Current
+void MarkFingering();  // repaints the fretboard and marks Main->Current's frets

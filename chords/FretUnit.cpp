@@ -1,0 +1,3 @@
+#include "chords/FretUnit.h"
+
+TFretboard::TFretboard(QWidget* parent) : QWidget(parent) { setWindowTitle("Fretboard"); }

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs every Debian package Tavro needs to build, run and test.
+# Safe to run again: apt-get skips what is already installed, and the
+# package index is refreshed only when it is older than a day.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake g++ clang pkg-config ninja-build
+  # user interface and help
+  qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools
+  qt6-documentation-tools libqt6help6 libqt6sql6-sqlite
+  # capture and playback
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-pulseaudio gstreamer1.0-x
+  # MIDI (naming the JACK library keeps libfluidsynth-dev from swapping it)
+  libfluidsynth-dev libjack-jackd2-dev timgm6mb-soundfont
+  # audio CD
+  libcdio-dev libcdio-utils
+  # sound server and tools the tests drive
+  pulseaudio pulseaudio-utils sox
+  # screens for tests and screenshots
+  xvfb xauth imagemagick
+  # fonts the forms are designed with (or metric-compatible stand-ins)
+  fonts-wine fonts-comic-neue fonts-liberation2
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
+  desktop-file-utils
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all ${#PACKAGES[@]} packages are installed"
+  exit 0
+fi
+
+echo "setup: installing ${#missing[@]} packages: ${missing[*]}"
+stamp=/var/lib/apt/periodic/update-success-stamp
+lists=$(find /var/lib/apt/lists -maxdepth 1 -name '*Packages*' -mmin -1440 2>/dev/null | head -n 1)
+if [ -z "$lists" ]; then
+  $SUDO apt-get update -qq
+fi
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
