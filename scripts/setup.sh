@@ -26,7 +26,8 @@ PACKAGES=(
   fonts-wine fonts-comic-neue fonts-liberation2
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
-  desktop-file-utils
+  # desktop entry check, window checks and icon rendering
+  desktop-file-utils x11-utils librsvg2-bin
 )
 
 SUDO=""
