@@ -1,0 +1,85 @@
+#pragma once
+// The note table "Notes.dat": reading its rows, the descending-key search
+// for a spectrum bin, the log line of the sampled-notes list, and writing
+// rows (for the table generator). Core: no Qt.
+//
+// A row is one line of 8-bit text:
+//   Key, one separator, Letter, Accidental, one separator, Octave,
+//   Fret1 .. Fret6, rest of line ignored
+// e.g. "35 A# 2 99 99 99 99 0 99" or, for a natural note, "40 E  2 0 99 99 99 99 99"
+// (the blank after E is the accidental). Numbers follow TTextReader's rules;
+// blank and empty lines before a row are skipped. Rows stand in descending
+// order of Key.
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/TextReader.h"
+#include "sampler/NoteEntry.h"
+
+namespace tavro {
+
+// The row the search starts with; it is the result when the first row's Key
+// is already below the bin, or when the table holds no row. Letter 'C',
+// Accidental '#' (fixed); we chose Key 0, Octave 0 and all six frets 99, so
+// that the fretboard marks nothing for it and its log line reads
+// "C# 0 99 99 99 99 99 99".
+TNoteEntry StartingNoteRow();
+
+enum class TNoteRowStatus {
+  Row,        // a whole row was read
+  End,        // nothing but blanks and line ends was left: no more rows
+  Malformed,  // a number field is not a number, or a field is missing
+};
+
+// The outcome of reading one row. Row is the whole row for Status Row and
+// all zero otherwise (a faulty row is never handed out half filled). Line:
+// the 1-based line on which the row (its Key) stands; for End the line the
+// reader stopped on.
+struct TNoteRowRead {
+  TNoteRowStatus Status = TNoteRowStatus::End;
+  TNoteEntry Row;
+  int Line = 0;
+};
+
+// Reads the next row and moves past its line end. Every field after the Key
+// must stand on the Key's line: a line end or the end of the file before
+// Fret6 is a missing field (Malformed). Called by LookupNote; public for the
+// generator's self-check, tests and the fuzz target.
+TNoteRowRead ReadNoteRow(TTextReader& reader);
+
+// The outcome of the search: the row for the bin, or the line of the first
+// faulty row met on the way.
+struct TNoteLookup {
+  std::optional<TNoteEntry> Row;  // empty when a faulty row was met
+  int FaultyLine = 0;             // 1-based line of that row; 0 when Row is set
+};
+
+// Scans the table from reader's position for peakBin (a spectrum bin; the
+// analysis gives 14..209 for a loud buffer), reading only the rows down to
+// the first whose Key is at or below peakBin:
+// - the row whose Key equals peakBin;
+// - else the row with the smallest Key above peakBin;
+// - the last row when every Key is above peakBin;
+// - StartingNoteRow() when the first Key is already below peakBin, or when
+//   there is no row.
+// Called by FindNote for every identified buffer.
+TNoteLookup LookupNote(TTextReader& reader, std::int32_t peakBin);
+
+// The line FindNote appends to the sampled-notes list for entry:
+// Letter, Accidental (as they stand), then Octave and Fret1..Fret6 in
+// decimal, single blanks between, nothing after Fret6.
+// "A# 2 99 99 99 99 0 99"; a natural note with a blank accidental: "E  2 ...".
+std::string NoteLogLine(const TNoteEntry& entry);
+
+// entry as one table row without its line end: Key, a blank, then the log
+// line ("35 A# 2 99 99 99 99 0 99"). ReadNoteRow reads it back unchanged.
+std::string NoteRowText(const TNoteEntry& entry);
+
+// Writes rows in the given order, each ended by CR LF. Used by the table
+// generator (tools/make_notes_table) and by anything else that writes a table.
+void WriteNoteTable(std::ostream& out, std::span<const TNoteEntry> rows);
+
+}  // namespace tavro
