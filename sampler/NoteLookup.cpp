@@ -1,4 +1,10 @@
+#include <QPlainTextEdit>
+#include <QString>
+
 #include "app/MainUnit.h"
+#include "platform/MessageDialog.h"
+#include "platform/TextReader.h"
+#include "sampler/NoteTable.h"
 
 bool TMain::AnalyseBuffer(std::span<const std::uint8_t, tavro::kSamplesPerBuffer> buffer) {
   const tavro::TAnalysis a = tavro::AnalyseSamples(buffer, FFT1);
@@ -7,5 +13,36 @@ bool TMain::AnalyseBuffer(std::span<const std::uint8_t, tavro::kSamplesPerBuffer
   return a.Loud;
 }
 
-// Stub: the note table arrives with the windows work.
-void FindNote() {}
+namespace {
+
+void Warn(const QString& text) {
+  if (IMessageDialog* dialogs = Main->Services().Dialogs) dialogs->ShowMessage(text, TMsgDlgType::mtWarning);
+}
+
+}  // namespace
+
+// Looks Main->PeakBin up in "Notes.dat" (current directory), read afresh for
+// every call so that edits to the table count at the next note. The file is
+// closed before any message is shown: the dialog runs a modal loop.
+void FindNote() {
+  tavro::TNoteLookup found;
+  {
+    std::optional<tavro::TTextReader> table = tavro::TTextReader::Open("Notes.dat");
+    if (!table) {
+      Warn(QStringLiteral("The file notes.dat not found.  Note sampling not available"));
+      return;
+    }
+    found = tavro::LookupNote(*table, Main->PeakBin);
+  }
+  if (!found.Row) {
+    // Current and the list stay as they were; the caller goes on.
+    Warn(QStringLiteral("The file notes.dat has a faulty row at line %1.  Note sampling not available")
+             .arg(found.FaultyLine));
+    return;
+  }
+  Main->Current = *found.Row;
+  if (Main->Writing && Main->Memo1) {
+    const std::string line = tavro::NoteLogLine(Main->Current);
+    Main->Memo1->appendPlainText(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+  }
+}
