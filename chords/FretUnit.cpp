@@ -58,7 +58,7 @@ void TFretboard::showEvent(QShowEvent* event) {
   // The designed size is the outer size: take the frame off the client size
   // once the frame is known.
   const QSize frame = frameGeometry().size() - size();
-  if (!frame.isEmpty()) resize(QSize(kDesignedWidth, kDesignedHeight) - frame);
+  if (frame.width() > 0 || frame.height() > 0) resize(QSize(kDesignedWidth, kDesignedHeight) - frame);
 }
 
 void TFretboard::Replay(QPainter& painter, const std::vector<tavro::TDrawStep>& steps) {
