@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <utility>
 
@@ -51,31 +52,9 @@ void TFastFourier::SetWeightingWindow(TFastFourierWgtWin value) {
   if (points_ != nullptr) window_ = value;
 }
 
-void TFastFourier::SetReal(std::int32_t index, double value) {
-  if (points_ != nullptr && index >= 1 && index <= size_) points_[index - 1].re = value;
-}
-
-void TFastFourier::SetImag(std::int32_t index, double value) {
-  if (points_ != nullptr && index >= 1 && index <= size_) points_[index - 1].im = value;
-}
-
-double TFastFourier::RealAt(std::int32_t index) const {
-  return (points_ != nullptr && index >= 1 && index <= size_) ? points_[index - 1].re : 0.0;
-}
-
-double TFastFourier::ImagAt(std::int32_t index) const {
-  return (points_ != nullptr && index >= 1 && index <= size_) ? points_[index - 1].im : 0.0;
-}
-
 void TFastFourier::ClearInput() {
   if (points_ == nullptr) return;
   for (std::int32_t i = 0; i < size_; ++i) points_[i] = Point{0.0, 0.0};
-}
-
-double TFastFourier::SpectrumAt(std::int32_t index) const {
-  if (points_ == nullptr || index < 1 || index > size_ / 2) return 0.0;
-  const Point& p = points_[index - 1];
-  return std::sqrt(p.re * p.re + p.im * p.im);
 }
 
 void TFastFourier::Transform() {
@@ -136,13 +115,34 @@ void TFastFourier::ApplyWindow() {
   }
 }
 
+namespace {
+
+// One point as a pair of doubles (re, im) that the compiler keeps in one
+// vector register. Every lane does the scalar operation of the butterfly, so
+// the results are the very same doubles as one part at a time.
+using PointPair = double __attribute__((vector_size(16)));
+
+PointPair LoadPoint(const void* point) {
+  PointPair v;
+  std::memcpy(&v, point, sizeof v);
+  return v;
+}
+
+void StorePoint(void* point, PointPair v) { std::memcpy(point, &v, sizeof v); }
+
+}  // namespace
+
 void TFastFourier::ComputeFFT(int direction) {
+  static_assert(sizeof(Point) == sizeof(PointPair), "a point is two doubles, real part first");
   const std::int32_t n = size_;
+  // A local copy: the stores below go through memcpy, after which the
+  // compiler would otherwise reload the member for every butterfly.
+  Point* const pts = points_;
   // Reordering: p and rev(p) swap where rev(p) > p; rev is advanced by a
   // reversed-carry counter instead of a table.
   std::int32_t j = 0;
   for (std::int32_t i = 0; i < n - 1; ++i) {
-    if (j > i) std::swap(points_[i], points_[j]);
+    if (j > i) std::swap(pts[i], pts[j]);
     std::int32_t bit = n >> 1;
     while (bit >= 1 && (j & bit) != 0) {
       j ^= bit;
@@ -160,15 +160,16 @@ void TFastFourier::ComputeFFT(int direction) {
     double wr = 1.0;
     double wi = 0.0;
     for (std::int32_t m = 0; m < h; ++m) {
-      for (std::int32_t b = 0; b < n; b += 2 * h) {
-        Point& p = points_[b + m];
-        Point& q = points_[b + m + h];
-        const double tr = wr * q.re - wi * q.im;
-        const double ti = wr * q.im + wi * q.re;
-        q.re = p.re - tr;
-        q.im = p.im - ti;
-        p.re = p.re + tr;
-        p.im = p.im + ti;
+      // t = w * Q as (wr*Qre + (-wi)*Qim, wr*Qim + wi*Qre): adding the negated
+      // product gives exactly wr*Qre - wi*Qim.
+      const PointPair wBoth = {wr, wr};
+      const PointPair wCross = {-wi, wi};
+      for (std::int32_t b = m; b < n; b += 2 * h) {
+        const PointPair p = LoadPoint(&pts[b]);
+        const PointPair q = LoadPoint(&pts[b + h]);
+        const PointPair t = wBoth * q + wCross * __builtin_shufflevector(q, q, 1, 0);
+        StorePoint(&pts[b + h], p - t);
+        StorePoint(&pts[b], p + t);
       }
       const double wrOld = wr;
       wr = wr * wpr - wi * wpi + wr;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -49,22 +50,35 @@ class TFastFourier {
   void SetWeightingWindow(TFastFourierWgtWin value);
 
   // Store one part of point index (1..N); out-of-range indexes are ignored.
-  void SetReal(std::int32_t index, double value);
-  void SetImag(std::int32_t index, double value);
+  // Inline: the buffer analysis calls them for every point of every buffer.
+  void SetReal(std::int32_t index, double value) {
+    if (points_ != nullptr && index >= 1 && index <= size_) points_[index - 1].re = value;
+  }
+  void SetImag(std::int32_t index, double value) {
+    if (points_ != nullptr && index >= 1 && index <= size_) points_[index - 1].im = value;
+  }
   // Sets every point to 0 + 0i.
   void ClearInput();
   // Weights every point with the current window, then transforms in place.
   void Transform();
   // Magnitude sqrt(re^2 + im^2) of point index for 1 <= index <= N div 2,
   // else 0.0. Point i stands for (i - 1) * fs / N Hz.
-  double SpectrumAt(std::int32_t index) const;
+  double SpectrumAt(std::int32_t index) const {
+    if (points_ == nullptr || index < 1 || index > size_ / 2) return 0.0;
+    const Point& p = points_[index - 1];
+    return std::sqrt(p.re * p.re + p.im * p.im);
+  }
 
   // True while the component holds a point block (false only after a failed
   // allocation, from which there is no way back).
   bool HasBlock() const { return points_ != nullptr; }
   // Read access to point index (1..N) for tests and peers; {0,0} out of range.
-  double RealAt(std::int32_t index) const;
-  double ImagAt(std::int32_t index) const;
+  double RealAt(std::int32_t index) const {
+    return (points_ != nullptr && index >= 1 && index <= size_) ? points_[index - 1].re : 0.0;
+  }
+  double ImagAt(std::int32_t index) const {
+    return (points_ != nullptr && index >= 1 && index <= size_) ? points_[index - 1].im : 0.0;
+  }
 
   // Weight of point k (1..N) under window w at size n, as Transform applies it.
   // Exposed so that tests and the FFTW benchmark peer use the very same numbers.
