@@ -18,8 +18,8 @@
 // that produces it most often. One constraint overrides the count: a bin
 // that an in-tune pure tone of a note produces (at any tested amplitude or
 // phase) is named after that note, so every clean tone stays right. Bins no
-// tone produced are named after the note nearest in pitch to a pure tone
-// landing there.
+// tone produced, or only a handful of times (stray harmonics of low notes),
+// are named after the note nearest in pitch to a pure tone landing there.
 //
 // Consecutive bins with the same note become one row, keyed at the run's top
 // bin (the lookup gives a row every bin above the next row's Key up to its
@@ -60,6 +60,8 @@ constexpr int kBins = kLastBin + 1;
 // Amplitudes from a quiet to a full, unclipped tone; phases spread round the circle.
 constexpr std::array<double, 5> kPureAmplitudes = {6.0, 20.0, 45.0, 90.0, 125.0};
 constexpr std::array<double, 4> kPurePhases = {0.0, 0.7, 1.9, 4.0};
+// Fewer votes than this leave a bin to the note nearest in pitch.
+constexpr int kMinVotes = 8;
 constexpr std::array<double, 4> kPureDetunes = {-10.0, -5.0, 5.0, 10.0};  // cents
 
 struct Analyser {
@@ -136,16 +138,18 @@ int main(int argc, char** argv) {
       }
   }
 
-  std::vector<int> noteOfBin(kBins, 0), nearest(kBins, 0);
+  std::vector<int> noteOfBin(kBins, 0), nearest(kBins, 0), unconstrained(kBins, 0);
   for (int bin = 0; bin < kBins; ++bin) {
     const auto& v = votes[static_cast<std::size_t>(bin)];
     const auto most = std::max_element(v.begin(), v.end());  // ties: the lower note
+    const int voted = kLowestGuitarNote + static_cast<int>(most - v.begin());
     int note = NearestNote(bin);
     nearest[static_cast<std::size_t>(bin)] = note;
-    if (required[static_cast<std::size_t>(bin)] != 0)
-      note = required[static_cast<std::size_t>(bin)];
-    else if (*most > 0)
-      note = kLowestGuitarNote + static_cast<int>(most - v.begin());
+    // A bin that only a stray harmonic of some low note ever reached keeps
+    // the note nearest in pitch: a few votes are chance, not a pattern.
+    if (*most >= kMinVotes) note = voted;
+    unconstrained[static_cast<std::size_t>(bin)] = note;
+    if (required[static_cast<std::size_t>(bin)] != 0) note = required[static_cast<std::size_t>(bin)];
     noteOfBin[static_cast<std::size_t>(bin)] = note;
   }
   // Bins below the scanned range never come from a loud buffer; they share
@@ -178,7 +182,8 @@ int main(int argc, char** argv) {
 
   std::cerr << "tune_notes_table: " << rows.size() << " rows from " << takes << " takes a note; on the takes it learnt from: "
             << "plucked right " << Accuracy(noteOfBin, pluckVotes) * 100.0 << " %, nearest-pitch naming "
-            << Accuracy(nearest, pluckVotes) * 100.0 << " %\n";
+            << Accuracy(nearest, pluckVotes) * 100.0 << " %, by votes alone without the pure-tone rule "
+            << Accuracy(unconstrained, pluckVotes) * 100.0 << " %\n";
   if (argc > 1 && std::string(argv[1]) != "-") {
     std::ofstream out(argv[1], std::ios::binary);
     out << table.str();
