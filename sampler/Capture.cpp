@@ -1,10 +1,152 @@
-#include "app/MainUnit.h"
+// Wave capture: the wave side of the control form's creation and
+// destruction, the Sample button, the start and stop sequences, and the open
+// and close notifications. The data notification is in DataHandler.cpp.
+//
+// Faults of the original capture mended here:
+//  - Open or start fails: the error is shown, a device that was opened is
+//    closed, Recording is cleared and the button reads "&Sample" (before,
+//    "STOP" and Recording stayed set while nothing recorded).
+//  - Sample after a failed device check (no header, no buffer): the
+//    no-device message is shown and capture stays off.
+//  - The sound server goes away during capture: the device is lost, so the
+//    hand-back of the buffer fails and the data handler stops capture with its
+//    message; a later Sample opens a new device, so capture works again once
+//    the server is back.
+// And one consequence of the first: an open notification that is handled
+// after its device was closed again (start failed) finds capture off and
+// does nothing, as the failure table's "device failures while off: none"
+// asks, instead of reporting a prepare failure on a closed device.
+#include <QCoreApplication>
+#include <QPushButton>
 
-// Stub: wave capture arrives with the sampler work.
-void TMain::FormCreate() {}
-void TMain::FormDestroy() {}
-void TMain::SampleClick() {}
-void TMain::StartSampling() {}
-void TMain::StopSampling() {}
-void TMain::WaveOpenNotify() {}
-void TMain::WaveCloseNotify() {}
+#include "app/MainUnit.h"
+#include "platform/MessageDialog.h"
+
+namespace {
+
+constexpr const char* kNoDevices = "There are no wave devices on this PC.  Check hardware.";
+constexpr const char* kOpenError = "There was an error opening the wave device.  Check hardware.";
+constexpr const char* kStartError = "There was an error starting recording.  Check hardware.";
+constexpr const char* kPrepareError = "There was an error preparing a wave header.  Check hardware.";
+constexpr const char* kAddError = "There was an error adding a wave buffer.  Check hardware.";
+constexpr const char* kUnprepareError = "There was an error unpreparing a wave header.  Check hardware.";
+
+constexpr std::uint32_t kBufferBytes = 2048;  // one buffer: 2048 samples, 185.8 ms
+
+// The recording format: PCM, mono, 8 bits, 11025 samples a second.
+constexpr TWaveFormat kCaptureFormat{kWaveFormatPcm, 1, 11025, 11025, 1, 8, 0};
+
+void ShowError(const TMain& form, const char* text) {
+  form.Services().Dialogs->ShowMessage(QString::fromLatin1(text), TMsgDlgType::mtError);
+}
+
+}  // namespace
+
+void TMain::FormCreate() {
+  IWaveInput* device = Services().WaveInput;
+  if (!device || device->DeviceCheck() != kWaveOk) {
+    // Everything below is skipped: FFT1 keeps 1024, no header, no buffer.
+    ShowError(*this, kNoDevices);
+    return;
+  }
+  LoadChordList();
+  FFT1.SetSpectrumSize(2048);
+  HdrMem = std::make_unique<TWaveHeader>();  // zero-filled
+  WaveHdr = HdrMem.get();
+  BufferSize = kBufferBytes;
+  DataMem = std::make_unique<std::uint8_t[]>(BufferSize);  // zero-filled
+  WaveData = DataMem.get();
+  WaveIn = 0;
+  Recording = false;
+}
+
+void TMain::FormDestroy() {
+  // The device must let go of the buffer before it is released. The form's
+  // events die with it, so the stop's last notifications are not handled.
+  if (Recording) StopSampling();
+  WaveHdr = nullptr;
+  HdrMem.reset();
+  WaveData = nullptr;
+  DataMem.reset();
+}
+
+void TMain::SampleClick() {
+  if (!Recording) {
+    StartSampling();
+  } else {
+    Sample->setText("&Sample");
+    StopSampling();
+  }
+}
+
+void TMain::StartSampling() {
+  if (Recording) {
+    StopSampling();
+    // Handle the old device's last data and close notifications now, while
+    // capture is off, so that they cannot reach the new device's header.
+    QCoreApplication::sendPostedEvents(this, TWaveEvent::EventType());
+  }
+  if (!WaveHdr || !WaveData) {
+    // Mended: no device at creation, so no header and no buffer to record in.
+    ShowError(*this, kNoDevices);
+    return;
+  }
+  Recording = true;
+  Sample->setText("STOP");
+  WaveFormat = kCaptureFormat;
+  IWaveInput* device = Services().WaveInput;
+  if (device->Open(&WaveIn, WaveFormat, this) != kWaveOk) {
+    // Mended: back to off before the message, so that the dialog's own
+    // event loop (and a click in it) sees capture off.
+    Recording = false;
+    Sample->setText("&Sample");
+    ShowError(*this, kOpenError);
+    return;
+  }
+  if (device->Start(WaveIn) != kWaveOk) {
+    // Mended: close the opened device (stop, reset, close) and go off.
+    Sample->setText("&Sample");
+    StopSampling();
+    ShowError(*this, kStartError);
+  }
+}
+
+void TMain::StopSampling() {
+  if (!Recording) return;
+  IWaveInput* device = Services().WaveInput;
+  // Results ignored; the reset returns a queued buffer (one
+  // more data notification) and the close leads to the close notification.
+  device->Stop(WaveIn);
+  device->Reset(WaveIn);
+  device->Close(WaveIn);
+  Recording = false;
+  // WaveIn keeps the closed handle.
+}
+
+void TMain::WaveOpenNotify() {
+  // Capture off: the device this notification came from has been closed
+  // already (its start failed); there is nothing to queue.
+  if (!Recording || !WaveHdr) return;
+  WaveHdr->Data = WaveData;
+  WaveHdr->BufferLength = BufferSize;
+  WaveHdr->BytesRecorded = BufferSize;
+  WaveHdr->User = 0;
+  WaveHdr->Flags = 0;
+  WaveHdr->Loops = 1;
+  WaveHdr->Reserved = 0;
+  IWaveInput* device = Services().WaveInput;
+  if (device->PrepareHeader(WaveIn, WaveHdr) != kWaveOk) {
+    ShowError(*this, kPrepareError);  // not queued; capture stays on without data
+    return;
+  }
+  if (device->AddBuffer(WaveIn, WaveHdr) != kWaveOk) {
+    ShowError(*this, kAddError);  // capture stays on without data
+  }
+}
+
+void TMain::WaveCloseNotify() {
+  if (!WaveHdr) return;
+  if (Services().WaveInput->UnprepareHeader(WaveIn, WaveHdr) != kWaveOk && Recording) {
+    ShowError(*this, kUnprepareError);
+  }
+}

@@ -1,4 +1,52 @@
-#include "app/MainUnit.h"
+// The data-notification handler: the hub of the note sampler.
+// For every buffer the device returns: the input chart, the analysis, the
+// level, for a loud buffer the note lookup, the note box and the fretboard,
+// then the hand-back to the device. It does not test Recording
+// before analysing: the buffer a stop returns is analysed and shown like any
+// other, and its hand-back then fails on the closed device, silently.
+#include <QLineEdit>
+#include <QPushButton>
 
-// Stub: the data-notification handler arrives with the sampler work.
-void TMain::WaveDataNotify() {}
+#include "app/MainUnit.h"
+#include "platform/Chart.h"
+#include "platform/MessageDialog.h"
+#include "sampler/AudUnit.h"
+
+void TMain::WaveDataNotify() {
+  // No header without a device (failed check at creation): nothing came back.
+  if (!WaveHdr || !WaveHdr->Data) return;
+  const std::span<const std::uint8_t, tavro::kSamplesPerBuffer> samples(WaveHdr->Data, tavro::kSamplesPerBuffer);
+
+  // 1. and 2. The chart forgets the last trace and starts at the left edge on
+  // the centre line, for every buffer; it is fed and shown while ShowInput.
+  TChart* chart = AudioInput ? AudioInput->InputGraph : nullptr;
+  if (chart) {
+    chart->ClearGraph();
+    chart->MoveTo(0.0, 128.0);
+    if (ShowInput) {
+      for (std::int32_t n = 0; n < tavro::kSamplesPerBuffer; ++n)
+        chart->DrawTo(static_cast<double>(n), static_cast<double>(samples[static_cast<std::size_t>(n)]));
+      chart->ShowGraph();
+    }
+  }
+
+  // 3. to 5.
+  const bool loud = AnalyseBuffer(samples);
+  ShowLevel();
+  if (loud) {
+    FindNote();
+    ShowNote();
+    if (ShowFretboard) MarkFingering();
+  } else {
+    NoteBox->setText(QStringLiteral(" "));
+  }
+
+  // 6. The hand-back; Recording is read now, as a dialog of FindNote may
+  // have let the user stop capture meanwhile.
+  if (Services().WaveInput->AddBuffer(WaveIn, WaveHdr) != kWaveOk && Recording) {
+    Services().Dialogs->ShowMessage(QStringLiteral("There was an error adding a wave buffer.  Check hardware."),
+                                    TMsgDlgType::mtError);
+    Sample->setText(QStringLiteral("&Sample"));
+    StopSampling();
+  }
+}

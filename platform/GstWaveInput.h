@@ -1,0 +1,76 @@
+#pragma once
+// The real wave input device: the sound server's default capture source
+// (PulseAudio, or PipeWire's PulseAudio service) through GStreamer:
+//
+//   pulsesrc (fragments of one buffer, 185.8 ms) ! audioconvert ! audioresample
+//   ! audio/x-raw,format=U8,rate=11025,channels=1
+//   ! audiobuffersplit (exactly 2048 samples) ! appsink
+//
+// One device at a time and one queued header at a time (the form has one).
+// A 2048-sample block that reaches the appsink while a header is queued is
+// copied into the header's buffer and the header comes back with a Data
+// event; a block that arrives while nothing is queued is dropped. So the
+// buffer holds input that arrived while it was queued, as a waveform-audio
+// input device does.
+//
+// Threads: every operation runs on the user-interface thread. GStreamer's
+// streaming threads only copy samples into the queued buffer and post events
+// (QCoreApplication::postEvent) to the window given to Open; nothing else
+// runs off the user-interface thread. A pipeline error (the sound server went
+// away, the source vanished) is caught by the bus's synchronous handler in
+// the thread that raised it, which only marks the device lost and, if a
+// header is queued, hands it back at once with a Data event. From then on
+// AddBuffer (and Start, PrepareHeader, UnprepareHeader) fail, so the form's
+// hand-back of that buffer (or of the one it is analysing) fails and capture
+// stops ("There was an error adding a wave buffer.  Check hardware.").
+// A later Open builds a new pipeline, so capture works again once the server
+// is back. This does not depend on which event dispatcher Qt runs.
+//
+// Owned by main() (app/RealServices) for the whole run; must outlive the form.
+#include <memory>
+#include <string>
+
+#include "platform/WaveInput.h"
+
+class GstWaveInput : public IWaveInput {
+ public:
+  // Initialises GStreamer if nobody has yet (main() does it first).
+  GstWaveInput();
+  // Tears down a device still open, posting nothing.
+  ~GstWaveInput() override;
+  GstWaveInput(const GstWaveInput&) = delete;
+  GstWaveInput& operator=(const GstWaveInput&) = delete;
+
+  // Opens the default capture source, waits for its first block of input
+  // (at most kDeviceCheckTimeoutMs) and closes it again. No sound server, no
+  // source, a missing plugin or no input in time: kWaveErrBadDeviceId.
+  int DeviceCheck() override;
+  // Builds the capture pipeline and connects to the sound server (pipeline in
+  // READY). Fails with kWaveErrAllocated while another device is open,
+  // kWaveErrBadFormat for any format but PCM mono 8-bit 11025 Hz,
+  // kWaveErrInvalParam for a null handle or window, kWaveErrBadDeviceId when
+  // the server cannot be reached or the pipeline cannot be built.
+  int Open(TWaveHandle* handle, const TWaveFormat& format, QObject* window) override;
+  int Start(TWaveHandle handle) override;  // pipeline to PLAYING
+  int PrepareHeader(TWaveHandle handle, TWaveHeader* header) override;
+  int AddBuffer(TWaveHandle handle, TWaveHeader* header) override;
+  int UnprepareHeader(TWaveHandle handle, TWaveHeader* header) override;
+  int Stop(TWaveHandle handle) override;   // pipeline to PAUSED; the queued header stays
+  int Reset(TWaveHandle handle) override;  // a queued header comes back at once
+  // Returns a queued header (Data event), stops the pipeline (NULL), frees it
+  // and posts Closed.
+  int Close(TWaveHandle handle) override;
+
+  // The last pipeline error's text ("" when none), for tests and people;
+  // the form does not show it.
+  std::string LastError() const;
+
+  static constexpr int kDeviceCheckTimeoutMs = 3000;
+
+ private:
+  struct Device;
+  Device* Find(TWaveHandle handle) const;
+  std::unique_ptr<Device> device_;  // the open device, if any
+  TWaveHandle nextHandle_ = 1;      // handles are never reused
+  std::string lastError_;
+};

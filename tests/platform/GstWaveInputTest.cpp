@@ -1,0 +1,314 @@
+// The real wave input device (GstWaveInput) on real PulseAudio servers: the
+// suite's own (XDG_RUNTIME_DIR from CTest) and, where a test kills the
+// server, a private one started here. Every wait is bounded.
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <array>
+
+#include "platform/GstWaveInput.h"
+#include "sampler/BufferAnalysis.h"
+#include "support/PulseTools.h"
+#include "support/WaveEventRecorder.h"
+
+namespace {
+
+constexpr TWaveFormat kFormat{kWaveFormatPcm, 1, 11025, 11025, 1, 8, 0};
+constexpr int kBufferWaitMs = 3000;  // a buffer takes 185.8 ms; allow for a slow machine
+
+struct Buffer {
+  std::array<std::uint8_t, 2048> data{};
+  TWaveHeader header;
+  Buffer() {
+    header.Data = data.data();
+    header.BufferLength = 2048;
+  }
+};
+
+tavro::TAnalysis Analyse(const Buffer& b) {
+  static TFastFourier fft;
+  fft.SetSpectrumSize(2048);
+  fft.SetWeightingWindow(fwBlackman);
+  return tavro::AnalyseSamples(std::span<const std::uint8_t, 2048>(b.data), fft);
+}
+
+}  // namespace
+
+class GstWaveInputTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QVERIFY2(!qEnvironmentVariable("XDG_RUNTIME_DIR").isEmpty(), "run through CTest: it starts the suite's PulseAudio server");
+    QVERIFY2(tempDir_.isValid(), "no temporary folder");
+    tone_ = tempDir_.path() + "/a440.wav";
+    QVERIFY2(tavro_test::MakeTone(tone_, 440.0, 20.0), "sox could not make the test tone");
+  }
+
+  void deviceCheck_succeeds_whenServerHasSource() {
+    GstWaveInput device;
+    QCOMPARE(device.DeviceCheck(), kWaveOk);
+  }
+
+  void deviceCheck_fails_whenNoServer() {
+    qputenv("PULSE_SERVER", "unix:/nonexistent/tavro/native");
+    GstWaveInput device;
+    QElapsedTimer t;
+    t.start();
+    const int result = device.DeviceCheck();
+    const qint64 ms = t.elapsed();
+    TWaveHandle handle = 0;
+    WaveEventRecorder window;
+    const int open = device.Open(&handle, kFormat, &window);
+    qunsetenv("PULSE_SERVER");
+    QCOMPARE(result, kWaveErrBadDeviceId);
+    QVERIFY2(ms < GstWaveInput::kDeviceCheckTimeoutMs + 1000, "the check must take bounded time");
+    QCOMPARE(open, kWaveErrBadDeviceId);
+    QCOMPARE(handle, TWaveHandle(0));
+    WaveEventRecorder::Spin(50);
+    QVERIFY(window.seen.empty());
+  }
+
+  void open_fails_whenFormatIsNotTheCaptureFormat_data() {
+    QTest::addColumn<int>("field");
+    QTest::newRow("not PCM") << 0;
+    QTest::newRow("stereo") << 1;
+    QTest::newRow("44100 Hz") << 2;
+    QTest::newRow("16 bits") << 3;
+  }
+  void open_fails_whenFormatIsNotTheCaptureFormat() {
+    QFETCH(int, field);
+    TWaveFormat f = kFormat;
+    if (field == 0) f.FormatTag = 2;
+    if (field == 1) f.Channels = 2;
+    if (field == 2) f.SamplesPerSec = 44100;
+    if (field == 3) f.BitsPerSample = 16;
+    GstWaveInput device;
+    WaveEventRecorder window;
+    TWaveHandle handle = 0;
+    QCOMPARE(device.Open(&handle, f, &window), kWaveErrBadFormat);
+    QCOMPARE(handle, TWaveHandle(0));
+  }
+
+  void open_postsOpened_andSecondOpenFails() {
+    GstWaveInput device;
+    WaveEventRecorder window;
+    TWaveHandle h1 = 0, h2 = 0;
+    QCOMPARE(device.Open(&h1, kFormat, &window), kWaveOk);
+    QVERIFY(h1 != 0);
+    QCOMPARE(device.Open(&h2, kFormat, &window), kWaveErrAllocated);
+    QVERIFY(window.WaitFor(TWaveEvent::Opened, 1, 1000));
+    QCOMPARE(window.seen.front().handle, h1);
+    QCOMPARE(device.Close(h1), kWaveOk);
+    QVERIFY(window.WaitFor(TWaveEvent::Closed, 1, 1000));
+    QCOMPARE(device.Open(&h2, kFormat, &window), kWaveOk);
+    QVERIFY2(h2 != h1, "handles are never reused");
+    QCOMPARE(device.Close(h2), kWaveOk);
+  }
+
+  void operations_fail_onClosedOrUnknownHandle() {
+    GstWaveInput device;
+    WaveEventRecorder window;
+    Buffer b;
+    TWaveHandle h = 0;
+    QCOMPARE(device.Start(7), kWaveErrInvalHandle);
+    QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
+    QCOMPARE(device.AddBuffer(h, &b.header), kWaveErrUnprepared);
+    QCOMPARE(device.PrepareHeader(h, nullptr), kWaveErrInvalParam);
+    QCOMPARE(device.PrepareHeader(h, &b.header), kWaveOk);
+    QCOMPARE(device.Close(h), kWaveOk);
+    QCOMPARE(device.Start(h), kWaveErrInvalHandle);
+    QCOMPARE(device.PrepareHeader(h, &b.header), kWaveErrInvalHandle);
+    QCOMPARE(device.AddBuffer(h, &b.header), kWaveErrInvalHandle);
+    QCOMPARE(device.UnprepareHeader(h, &b.header), kWaveErrInvalHandle);
+    QCOMPARE(device.Stop(h), kWaveErrInvalHandle);
+    QCOMPARE(device.Reset(h), kWaveErrInvalHandle);
+    QCOMPARE(device.Close(h), kWaveErrInvalHandle);
+  }
+
+  // The device fills the one buffer only while it is queued, 2048 samples a
+  // time, and the tone played into the server is heard at its bin.
+  void capture_hearsTone_andFillsOnlyWhileQueued() {
+    tavro_test::Player player;
+    QVERIFY2(player.Play(tone_), "paplay did not start");
+    GstWaveInput device;
+    WaveEventRecorder window;
+    Buffer b;
+    TWaveHandle h = 0;
+    QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
+    QCOMPARE(device.PrepareHeader(h, &b.header), kWaveOk);
+    QVERIFY(b.header.Flags & kWaveHdrPrepared);
+    QCOMPARE(device.Start(h), kWaveOk);
+    bool heard = false;
+    for (int i = 1; i <= 15 && !heard; ++i) {
+      QCOMPARE(device.AddBuffer(h, &b.header), kWaveOk);
+      QVERIFY(b.header.Flags & kWaveHdrInQueue);
+      QCOMPARE(device.UnprepareHeader(h, &b.header), kWaveErrStillPlaying);
+      QVERIFY2(window.WaitFor(TWaveEvent::Data, i, kBufferWaitMs), "no buffer came back in time");
+      const auto& seen = window.seen.back();
+      QCOMPARE(seen.header, &b.header);
+      QCOMPARE(seen.bytesRecorded, 2048u);
+      QVERIFY(seen.flags & kWaveHdrDone);
+      QVERIFY(!(seen.flags & kWaveHdrInQueue));
+      const tavro::TAnalysis a = Analyse(b);
+      heard = a.Loud && a.PeakBin == 81;  // 440 Hz: strongest bins 82, 81, 83
+    }
+    QVERIFY2(heard, "the 440 Hz tone was not heard at bin 81");
+
+    // Nothing queued: input is dropped, no buffer comes back.
+    const int before = window.Count(TWaveEvent::Data);
+    WaveEventRecorder::Spin(700);
+    QCOMPARE(window.Count(TWaveEvent::Data), before);
+
+    QCOMPARE(device.Stop(h), kWaveOk);
+    QCOMPARE(device.UnprepareHeader(h, &b.header), kWaveOk);
+    QVERIFY(!(b.header.Flags & kWaveHdrPrepared));
+    QCOMPARE(device.Close(h), kWaveOk);
+    QVERIFY(window.WaitFor(TWaveEvent::Closed, 1, 1000));
+  }
+
+  // Open and close again and again: every pipeline is freed (its bus holds
+  // two descriptors, the sound server connection another).
+  void openClose_repeated_leavesNoDescriptorsOrThreads() {
+    GstWaveInput device;
+    WaveEventRecorder window;
+    Buffer b;
+    auto count = [](const char* dir) { return QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size(); };
+    auto cycle = [&] {
+      TWaveHandle h = 0;
+      QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
+      QCOMPARE(device.PrepareHeader(h, &b.header), kWaveOk);
+      QCOMPARE(device.Start(h), kWaveOk);
+      QCOMPARE(device.AddBuffer(h, &b.header), kWaveOk);
+      QTest::qWait(30);
+      device.Stop(h);
+      device.Reset(h);
+      QCOMPARE(device.Close(h), kWaveOk);
+    };
+    cycle();
+    QTest::qWait(100);
+    const auto files = count("/proc/self/fd");
+    const auto threads = count("/proc/self/task");
+    for (int i = 0; i < 10; ++i) cycle();
+    QTest::qWait(100);
+    QCOMPARE(count("/proc/self/fd"), files);
+    QVERIFY(count("/proc/self/task") <= threads + 1);
+    QCOMPARE(device.DeviceCheck(), kWaveOk);
+    QCOMPARE(count("/proc/self/fd"), files);
+  }
+
+  // Reset hands a queued buffer back at once: one more Data event.
+  void reset_returnsQueuedBuffer_atOnce() {
+    GstWaveInput device;
+    WaveEventRecorder window;
+    Buffer b;
+    TWaveHandle h = 0;
+    QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
+    QCOMPARE(device.PrepareHeader(h, &b.header), kWaveOk);
+    QCOMPARE(device.AddBuffer(h, &b.header), kWaveOk);
+    // Not started: nothing arrives.
+    WaveEventRecorder::Spin(400);
+    QCOMPARE(window.Count(TWaveEvent::Data), 0);
+    QCOMPARE(device.Stop(h), kWaveOk);
+    QCOMPARE(device.Reset(h), kWaveOk);
+    QCOMPARE(device.Reset(h), kWaveOk);  // nothing queued any more: no second event
+    QCOMPARE(device.Close(h), kWaveOk);
+    QVERIFY(window.WaitFor(TWaveEvent::Closed, 1, 1000));
+    QCOMPARE(window.Count(TWaveEvent::Data), 1);
+    QCOMPARE(window.seen[1].kind, TWaveEvent::Data);  // Opened, Data, Closed in order
+    QCOMPARE(window.seen[1].bytesRecorded, 0u);
+    QVERIFY(window.seen[1].flags & kWaveHdrDone);
+    QCOMPARE(window.seen[2].kind, TWaveEvent::Closed);
+  }
+
+  // Close hands a still-queued buffer back before it closes.
+  void close_returnsQueuedBuffer() {
+    GstWaveInput device;
+    WaveEventRecorder window;
+    Buffer b;
+    TWaveHandle h = 0;
+    QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
+    QCOMPARE(device.PrepareHeader(h, &b.header), kWaveOk);
+    QCOMPARE(device.AddBuffer(h, &b.header), kWaveOk);
+    QCOMPARE(device.Close(h), kWaveOk);
+    QVERIFY(window.WaitFor(TWaveEvent::Closed, 1, 1000));
+    QCOMPARE(window.Count(TWaveEvent::Data), 1);
+  }
+
+  // The server goes away during capture: a queued buffer comes back at once,
+  // and from then on the hand-back fails. A new device works once the server
+  // is back.
+  void serverKilled_returnsBuffer_andAddBufferFails_thenReopenWorks() {
+    tavro_test::PrivatePulse pulse;
+    QVERIFY2(pulse.Start(), "the private PulseAudio server did not start");
+    pulse.Select();
+    GstWaveInput device;
+    WaveEventRecorder window;
+    Buffer b;
+    TWaveHandle h = 0;
+    QCOMPARE(device.DeviceCheck(), kWaveOk);
+    QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
+    QCOMPARE(device.PrepareHeader(h, &b.header), kWaveOk);
+    QCOMPARE(device.Start(h), kWaveOk);
+    QCOMPARE(device.AddBuffer(h, &b.header), kWaveOk);
+    QVERIFY2(window.WaitFor(TWaveEvent::Data, 1, kBufferWaitMs), "no buffer from the private server");
+    QCOMPARE(device.AddBuffer(h, &b.header), kWaveOk);
+
+    QVERIFY2(pulse.Kill(), "could not kill the private server");
+    QVERIFY2(window.WaitFor(TWaveEvent::Data, 2, 5000), "the queued buffer did not come back after the server died");
+    QVERIFY(!device.LastError().empty());
+    QVERIFY(device.AddBuffer(h, &b.header) != kWaveOk);
+    QVERIFY(device.Start(h) != kWaveOk);
+    device.Stop(h);
+    QCOMPARE(device.Reset(h), kWaveOk);
+    QCOMPARE(device.Close(h), kWaveOk);
+    QVERIFY(window.WaitFor(TWaveEvent::Closed, 1, 1000));
+
+    // Server still gone: open fails at once.
+    TWaveHandle h2 = 0;
+    QCOMPARE(device.Open(&h2, kFormat, &window), kWaveErrBadDeviceId);
+
+    // Server back: capture works again with the same device object.
+    QVERIFY2(pulse.Start(), "the private PulseAudio server did not restart");
+    QCOMPARE(device.Open(&h2, kFormat, &window), kWaveOk);
+    QCOMPARE(device.PrepareHeader(h2, &b.header), kWaveOk);
+    QCOMPARE(device.Start(h2), kWaveOk);
+    QCOMPARE(device.AddBuffer(h2, &b.header), kWaveOk);
+    QVERIFY2(window.WaitFor(TWaveEvent::Data, 3, kBufferWaitMs), "no buffer after the server came back");
+    QCOMPARE(window.seen.back().bytesRecorded, 2048u);
+    QCOMPARE(device.Close(h2), kWaveOk);
+    pulse.Deselect();
+  }
+
+  // The server dies while the form holds the buffer (nothing queued): the
+  // next hand-back fails.
+  void serverKilled_whileNothingQueued_nextAddBufferFails() {
+    tavro_test::PrivatePulse pulse;
+    QVERIFY2(pulse.Start(), "the private PulseAudio server did not start");
+    pulse.Select();
+    GstWaveInput device;
+    WaveEventRecorder window;
+    Buffer b;
+    TWaveHandle h = 0;
+    QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
+    QCOMPARE(device.PrepareHeader(h, &b.header), kWaveOk);
+    QCOMPARE(device.Start(h), kWaveOk);
+    QCOMPARE(device.AddBuffer(h, &b.header), kWaveOk);
+    QVERIFY(window.WaitFor(TWaveEvent::Data, 1, kBufferWaitMs));
+    QVERIFY(pulse.Kill());
+    QDeadlineTimer deadline(5000);
+    while (device.LastError().empty() && !deadline.hasExpired()) QTest::qWait(10);
+    QVERIFY2(!device.LastError().empty(), "the lost server was not noticed");
+    QVERIFY(device.AddBuffer(h, &b.header) != kWaveOk);
+    QCOMPARE(window.Count(TWaveEvent::Data), 1);
+    QCOMPARE(device.Close(h), kWaveOk);
+    pulse.Deselect();
+  }
+
+ private:
+  QTemporaryDir tempDir_;
+  QString tone_;
+};
+
+QTEST_GUILESS_MAIN(GstWaveInputTest)
+#include "GstWaveInputTest.moc"

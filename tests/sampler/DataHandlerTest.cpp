@@ -1,0 +1,237 @@
+// The data-notification handler on the scripted device: what
+// every buffer does to the chart, the level, the note box, the list, the
+// fretboard and the device, and its failure rows.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <numbers>
+
+#include "platform/Chart.h"
+#include "platform/Gauge.h"
+#include "sampler/AudUnit.h"
+#include "sampler/CaptureFixture.h"
+
+using tavro_test::CaptureFixture;
+
+namespace {
+
+// One buffer of sn = Round(128 + A cos(2 pi f n / 11025)).
+std::vector<std::uint8_t> Tone(double frequency, double amplitude) {
+  std::vector<std::uint8_t> s(2048);
+  for (std::size_t n = 0; n < s.size(); ++n)
+    s[n] = static_cast<std::uint8_t>(
+        std::nearbyint(128.0 + amplitude * std::cos(2.0 * std::numbers::pi * frequency * double(n) / 11025.0)));
+  return s;
+}
+
+// Counts the paintings of a widget (MarkFingering repaints the fretboard).
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+QStringList MemoLines(const TMain& form) { return form.Memo1->toPlainText().split('\n'); }
+
+}  // namespace
+
+class DataHandlerTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QVERIFY2(tavro_test::EnterDataFolder(), "the staged data folder <build>/share/tavro is missing"); }
+
+  void silence_showsLevelZero_blankNote_andLooksNothingUp() {
+    CaptureFixture f;
+    f.form->Writing = true;
+    f.StartAndQueue();
+    const QStringList before = MemoLines(*f.form);
+    QVERIFY(f.device.Deliver(128));
+    f.Notify();
+    QCOMPARE(f.form->Level, 0u);
+    QCOMPARE(f.form->Gauge1->Progress(), 0);
+    QCOMPARE(f.form->Gauge1->ForeColor(), QColor(0, 255, 0));
+    QCOMPARE(f.form->NoteBox->text(), QString(" "));
+    QCOMPARE(MemoLines(*f.form), before);
+    QCOMPARE(f.form->Current, TNoteEntry{});
+    QVERIFY(f.device.HasQueued());  // handed back
+    QVERIFY(f.dialogs.shown.empty());
+  }
+
+  void loudTone_showsTheTablesNote_andLogsWhileWriting() {
+    CaptureFixture f;
+    f.form->Writing = true;
+    f.StartAndQueue();
+    const auto tone = Tone(440.0, 40.0);  // Level 25, PeakBin 81
+    for (int i = 0; i < 5; ++i) {
+      QVERIFY(f.device.Deliver(tone));
+      f.Notify();
+    }
+    QCOMPARE(f.form->Level, 25u);
+    QCOMPARE(f.form->PeakBin, 81);
+    QCOMPARE(f.form->Gauge1->Progress(), 25);
+    QCOMPARE(f.form->NoteBox->text(), QString("A4"));  // Notes.dat: 83 A  4 ...
+    QCOMPARE(f.form->Current.Key, 83);
+    const QStringList lines = MemoLines(*f.form);
+    QCOMPARE(lines.size(), 6);  // header and five identical lines
+    QCOMPARE(lines[0], QString("Sampled Notes"));
+    for (int i = 1; i <= 5; ++i) QCOMPARE(lines[i], QString("A  4 5 99 99 99 99 99"));
+    QVERIFY(f.dialogs.shown.empty());
+  }
+
+  void quietAfterLoud_blanksTheNote_keepsCurrentAndList() {
+    CaptureFixture f;
+    f.form->Writing = true;
+    f.StartAndQueue();
+    QVERIFY(f.device.Deliver(Tone(440.0, 40.0)));
+    f.Notify();
+    const TNoteEntry current = f.form->Current;
+    const QStringList lines = MemoLines(*f.form);
+    QVERIFY(f.device.Deliver(Tone(440.0, 1.0)));  // Level 1: quiet
+    f.Notify();
+    QCOMPARE(f.form->NoteBox->text(), QString(" "));
+    QCOMPARE(f.form->Current, current);
+    QCOMPARE(MemoLines(*f.form), lines);
+    QCOMPARE(f.form->Level, 1u);
+  }
+
+  void fretboard_isMarked_forLoudBuffers_onlyWhileShowFretboard() {
+    CaptureFixture f;
+    f.fretboard->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.fretboard.get(), 5000));
+    PaintCounter counter;
+    f.fretboard->installEventFilter(&counter);
+    f.StartAndQueue();
+    const auto tone = Tone(440.0, 40.0);
+    QVERIFY(f.device.Deliver(tone));
+    f.Notify();
+    QCOMPARE(counter.paints, 0);  // ShowFretboard is off
+    f.form->ShowFretboard = true;
+    QVERIFY(f.device.Deliver(tone));
+    f.Notify();
+    QCOMPARE(counter.paints, 1);  // repainted at once with the note's marks
+    QVERIFY(f.device.Deliver(128));
+    f.Notify();
+    QCOMPARE(counter.paints, 1);  // a quiet buffer leaves the last marks
+    f.fretboard->removeEventFilter(&counter);
+  }
+
+  void chart_isClearedAndStarted_always_butFedAndShown_onlyWhileShowInput() {
+    CaptureFixture f;
+    f.audioInput->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.audioInput.get(), 5000));
+    TChart* chart = f.audioInput->InputGraph;
+    PaintCounter counter;
+    chart->installEventFilter(&counter);
+    f.StartAndQueue();
+    const auto tone = Tone(440.0, 40.0);
+    using Item = tavro::TChartItem;
+    QVERIFY(f.device.Deliver(tone));
+    f.Notify();
+    QCOMPARE(chart->DisplayList(), (std::vector<Item>{{tavro::TChartOp::MoveTo, 0.0, 128.0}}));
+    QCOMPARE(counter.paints, 0);  // not shown
+
+    f.form->ShowInput1Click();
+    QVERIFY(f.device.Deliver(tone));
+    f.Notify();
+    const std::vector<Item>& items = chart->DisplayList();
+    QCOMPARE(items.size(), size_t(2049));
+    QCOMPARE(items[0], (Item{tavro::TChartOp::MoveTo, 0.0, 128.0}));
+    for (std::size_t n = 0; n < 2048; ++n)
+      QCOMPARE(items[n + 1], (Item{tavro::TChartOp::DrawTo, double(n), double(tone[n])}));
+    QVERIFY(counter.paints >= 1);  // shown at once
+
+    // Hidden window: still fed (ShowInput stays set), the list replaced.
+    f.audioInput->hide();
+    QVERIFY(f.device.Deliver(128));
+    f.Notify();
+    QCOMPARE(chart->DisplayList().size(), size_t(2049));
+    QCOMPARE(chart->DisplayList()[1], (Item{tavro::TChartOp::DrawTo, 0.0, 128.0}));
+    chart->removeEventFilter(&counter);
+  }
+
+  // The handler's first failure row.
+  void handBackFails_whileRecording_showsError_andStops() {
+    CaptureFixture f;
+    f.StartAndQueue();
+    f.device.addBufferResult = kWaveErrInvalHandle;
+    QVERIFY(f.device.Deliver(Tone(440.0, 40.0)));
+    f.Notify();
+    QCOMPARE(f.Messages(), QStringList{tavro_test::kAddError});
+    QCOMPARE(f.dialogs.shown[0].type, TMsgDlgType::mtError);
+    QCOMPARE(f.Caption(), QString("&Sample"));
+    QVERIFY(!f.form->Recording);
+    QVERIFY(!f.device.IsOpen());
+    QCOMPARE(f.form->NoteBox->text(), QString("A4"));  // the buffer was analysed and shown first
+    // Once the device works again, Sample starts afresh.
+    f.device.addBufferResult = kWaveOk;
+    f.StartAndQueue();
+    QVERIFY(f.form->Recording);
+    QVERIFY(f.device.HasQueued());
+    QCOMPARE(f.dialogs.shown.size(), size_t(1));
+  }
+
+  // The handler's second failure row: the buffer a stop returns.
+  void handBackFails_whileOff_showsNothing_afterOneMoreUpdate() {
+    CaptureFixture f;
+    f.StartAndQueue();
+    f.form->NoteBox->setText("Note");
+    f.form->SampleClick();  // stop while queued: Reset returns the buffer
+    f.Notify();
+    QCOMPARE(f.form->NoteBox->text(), QString(" "));  // one more display update
+    QVERIFY(f.dialogs.shown.empty());
+    QCOMPARE(f.Caption(), QString("&Sample"));
+  }
+
+  // The handler's third failure row.
+  void missingNoteTable_warns_andGoesOnToTheHandBack() {
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    CaptureFixture f;
+    f.form->Writing = true;
+    f.StartAndQueue();
+    QVERIFY(QDir::setCurrent(empty.path()));
+    QVERIFY(f.device.Deliver(Tone(440.0, 40.0)));
+    f.Notify();
+    QVERIFY(tavro_test::EnterDataFolder());
+    QCOMPARE(f.Messages(), QStringList{"The file notes.dat not found.  Note sampling not available"});
+    QCOMPARE(f.dialogs.shown[0].type, TMsgDlgType::mtWarning);
+    QCOMPARE(f.form->NoteBox->text(), QString(""));  // ShowNote with the unchanged, all-zero Current
+    QCOMPARE(MemoLines(*f.form).size(), 1);
+    QVERIFY(f.device.HasQueued());  // handed back all the same
+    QVERIFY(f.form->Recording);
+  }
+
+  void dataNotification_readsAll2048Samples_fromTheHeader() {
+    CaptureFixture f;
+    f.StartAndQueue();
+    // 17 samples at 0, the last one among them, the rest at 128: the
+    // deviations sum to 17 x 128, Level Round(1.0625) = 1; without the last
+    // sample it would be Round(1.0) = 1 too, so the check is on 2047 below.
+    std::vector<std::uint8_t> s(2048, 128);
+    s[0] = 0;
+    s[2047] = 0;
+    for (int i = 1; i < 16; ++i) s[std::size_t(i) * 128] = 0;
+    QVERIFY(f.device.Deliver(s));
+    f.Notify();
+    QCOMPARE(f.form->Level, 1u);
+    // 2047 samples at 128 and the last at 255 (127) plus 8 at 0 (1024):
+    // 1151 / 2048 = 0.56 gives 1; without the last sample 0.5 would give 0.
+    std::vector<std::uint8_t> t(2048, 128);
+    for (int i = 0; i < 8; ++i) t[std::size_t(i) * 100] = 0;
+    t[2047] = 255;
+    QVERIFY(f.device.Deliver(t));
+    f.Notify();
+    QCOMPARE(f.form->Level, 1u);
+  }
+};
+
+QTEST_MAIN(DataHandlerTest)
+#include "DataHandlerTest.moc"
