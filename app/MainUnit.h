@@ -120,6 +120,19 @@ class TMain : public QMainWindow {
 
   const TServices& Services() const { return services_; }
 
+  // The help context of a page (305, 310, 315), kept as the dynamic property
+  // "helpContext" on the page widgets; 0 (or no property) means none.
+  static constexpr const char* kHelpContextProperty = "helpContext";
+  // The first non-zero help context from widget up through its parents, or
+  // 0 when none has one (the F1 rule; the page tabs themselves have none).
+  static int HelpContextOf(const QWidget* widget);
+
+ signals:
+  // Emitted when the control form has closed (File > Exit, the close box,
+  // Alt+F4); main() ends the message loop on it. Side windows never do.
+  void Closed();
+
+ public:
   // --- sampler state (read by the unit's routines and by tests) ---
   TWaveHeader* WaveHdr = nullptr;
   std::uint8_t* WaveData = nullptr;  // the one sample buffer
@@ -145,6 +158,7 @@ class TMain : public QMainWindow {
   void BuildLayout();
   void BuildMenu();
   TServices services_;
+  int comboIndexSeen_ = -1;  // ComboBox1's index at its last reported change
 };
 
 // The form instances, created at start-up in this order and owned by the

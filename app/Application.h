@@ -1,0 +1,54 @@
+#pragma once
+// The application object: the title and help file settings of start-up and
+// the default error box for an exception that escapes an event handler.
+//
+// Every event reaches its handler through notify(); a std::exception thrown
+// by a handler (a media device that cannot open, a malformed number, a file
+// that cannot be created) ends that handler and is shown here, after which
+// the program goes on with the next event. Created first by main().
+#include <QApplication>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QMessageBox;
+class QWidget;
+
+// The text the default error box shows for an error's message: the message
+// with a full stop added, unless it is empty or already ends in a character
+// at or below '.' in code order (such as '.', '!' or ')'), as the form
+// library's default handler does.
+QString ErrorBoxText(const QString& message);
+
+// The default error box for text (not yet shown): caption title, the stop
+// symbol, one "OK" button.
+std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text, const QString& title, QWidget* parent = nullptr);
+
+class TApplication : public QApplication {
+  Q_OBJECT
+ public:
+  TApplication(int& argc, char** argv);
+
+  // The application's title: the caption of the default error box.
+  QString Title() const { return title_; }
+  void SetTitle(const QString& title) { title_ = title; }
+  // The help file setting, a bare name ("Tavro.hlp"); the help viewer
+  // reads the compiled help of the same name (see QtHelpViewer.h).
+  QString HelpFile() const { return helpFile_; }
+  void SetHelpFile(const QString& helpFile) { helpFile_ = helpFile; }
+
+  // Shows the default error box for error (modal; returns when closed).
+  void ShowException(const std::exception& error);
+
+  // Replaces the box by a function that receives the box's text (for tests,
+  // which cannot close a modal box); nullptr restores the box.
+  using TErrorSink = std::function<void(const QString& text)>;
+  void SetErrorSinkForTesting(TErrorSink sink) { sink_ = std::move(sink); }
+
+  bool notify(QObject* receiver, QEvent* event) override;
+
+ private:
+  QString title_;
+  QString helpFile_;
+  TErrorSink sink_;
+};

@@ -1,0 +1,26 @@
+#include "app/RealServices.h"
+
+#include "platform/GstWaveInput.h"
+#include "platform/QtFileDialogs.h"
+#include "platform/QtHelpViewer.h"
+#include "platform/QtMessageDialog.h"
+#include "platform/media/MediaBackendFactory.h"
+
+TRealServices::TRealServices(const QString& helpFile)
+    : dialogs_(std::make_unique<TQtMessageDialog>()),
+      help_(std::make_unique<TQtHelpViewer>(helpFile)),
+      fileDialogs_(std::make_unique<TQtFileDialogs>()),
+      waveInput_(std::make_unique<GstWaveInput>()),
+      media_(std::make_unique<TMediaBackendFactory>()) {}
+
+TRealServices::~TRealServices() = default;
+
+TServices TRealServices::Services() const {
+  TServices services;
+  services.Dialogs = dialogs_.get();
+  services.Help = help_.get();
+  services.FileDialogs = fileDialogs_.get();
+  services.WaveInput = waveInput_.get();
+  services.Media = media_.get();
+  return services;
+}
