@@ -1,8 +1,51 @@
-#include "app/MainUnit.h"
+// The note display, level meter and sampled-notes log: thin
+// handlers over the rules of sampler/NoteText.h.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <algorithm>
+#include <stdexcept>
 
-// Stub: the note display and log arrive with the shell work.
-void ShowLevel() {}
-void ShowNote() {}
-void TMain::WriteBClick() {}
-void TMain::ClearTab() {}
-void TMain::Button2Click() {}
+#include "app/MainUnit.h"
+#include "platform/Gauge.h"
+#include "sampler/NoteText.h"
+
+namespace {
+QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+}  // namespace
+
+void ShowLevel() {
+  if (const auto colour = tavro::LevelColour(Main->Level)) {
+    Main->Gauge1->SetForeColor(QColor(colour->Red, colour->Green, colour->Blue));
+  }
+  // The gauge clamps to its range 0..100, so 100 to 128 show a full bar.
+  Main->Gauge1->SetProgress(static_cast<int>(std::min<std::uint32_t>(Main->Level, 0x7fffffff)));
+}
+
+void ShowNote() { Main->NoteBox->setText(QString::fromStdString(tavro::NoteText(Main->Current))); }
+
+void TMain::WriteBClick() {
+  const tavro::TWriteToggle next = tavro::ToggleWriting(WriteB->text().toStdString());
+  WriteB->setText(ToQString(next.Caption));
+  Writing = next.Writing;
+}
+
+void TMain::ClearTab() { Memo1->setPlainText(ToQString(tavro::kNotesHeader)); }
+
+// Saves the list's whole text, each line ended by CR LF. The bytes go to a
+// temporary file beside the target that replaces it only once complete, so a
+// failed save leaves an existing file of that name as it was. A failure
+// raises the error that the application's default error box shows.
+void TMain::Button2Click() {
+  if (!services_.FileDialogs) return;
+  const std::optional<QString> chosen = services_.FileDialogs->RunSave(SaveDialog1);
+  if (!chosen) return;
+  SaveDialog1.FileName = *chosen;
+  const std::string bytes = tavro::NotesFileBytes(Memo1->toPlainText().toStdString());
+  QSaveFile file(*chosen);
+  const bool saved = file.open(QIODevice::WriteOnly) &&
+                     file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
+                     file.commit();
+  if (!saved) throw std::runtime_error("Cannot create file " + chosen->toStdString());
+}
