@@ -4,6 +4,9 @@
 // (TBufferCutter), analyses each and looks loud ones up in the note table
 // (TNoteScanner), and prints the report (ScanReport). Exit status: 0 done,
 // 1 unreadable audio file or note table, 2 bad command line.
+// Without --table the note table is Notes.dat in the current directory, as
+// the program reads it; when there is none there, the one installed with
+// tavro-scan (<its folder>/../share/tavro/Notes.dat), named on standard error.
 #include <gst/gst.h>
 
 #include <cerrno>
@@ -51,8 +54,13 @@ constexpr const char* kHelp =
     "              empty for a quiet buffer)\n"
     "\n"
     "Options:\n"
-    "  --table FILE  the note table to use (default: Notes.dat in the current\n"
-    "                directory, as the program reads it)\n"
+    "  --table FILE  the note table to use. Without it: Notes.dat in the current\n"
+    "                directory, as the program reads it; when there is none\n"
+    "                there, the table installed with tavro-scan, that is\n"
+    "                ../share/tavro/Notes.dat from the folder tavro-scan is in\n"
+    "                (/usr/local/share/tavro/Notes.dat for\n"
+    "                /usr/local/bin/tavro-scan), and standard error says so:\n"
+    "                \"tavro-scan: using the note table PATH\"\n"
     "  --buffers     the per-buffer report described above\n"
     "  --help        this text\n"
     "\n"
@@ -60,8 +68,10 @@ constexpr const char* kHelp =
     "note table cannot be read (a message says which, on standard error);\n"
     "2 for a bad command line.\n";
 
+constexpr const char* kTableName = "Notes.dat";
+
 struct Options {
-  std::string table = "Notes.dat";
+  std::optional<std::string> table;  // --table FILE, when given
   bool buffers = false;
   bool help = false;
   std::string audio;
@@ -104,6 +114,52 @@ std::optional<Options> Parse(int argc, char** argv) {
     return std::nullopt;
   }
   return o;
+}
+
+// The folder holding this program's executable, or nothing when it cannot
+// be told. The kernel's link follows symbolic links; argv[0] is the fallback
+// (a name with a slash, taken relative to the current directory).
+std::optional<std::filesystem::path> ProgramFolder(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) {
+    const std::string_view name = argv0 != nullptr ? argv0 : "";
+    if (name.find('/') == std::string_view::npos) return std::nullopt;
+    exe = std::filesystem::weakly_canonical(std::filesystem::path(name), ec);
+    if (ec) return std::nullopt;
+  }
+  return exe.parent_path();
+}
+
+// The installed note table: <prefix>/share/tavro/Notes.dat for a program in
+// <prefix>/bin (and <build>/share/tavro for <build>/app/tavro-scan, the
+// build's staged data folder).
+std::optional<std::filesystem::path> InstalledTable(const char* argv0) {
+  const std::optional<std::filesystem::path> folder = ProgramFolder(argv0);
+  if (!folder) return std::nullopt;
+  return (*folder / ".." / "share" / "tavro" / kTableName).lexically_normal();
+}
+
+// The note table to read: the one given, else Notes.dat here, else the
+// installed one (said on standard error). Nothing, after a message, when
+// there is none at all.
+std::optional<std::string> ChooseTable(const Options& o, const char* argv0) {
+  if (o.table) return *o.table;
+  std::error_code ec;
+  if (std::filesystem::exists(kTableName, ec)) return std::string(kTableName);
+  const std::optional<std::filesystem::path> installed = InstalledTable(argv0);
+  if (installed && std::filesystem::is_regular_file(*installed, ec)) {
+    std::fprintf(stderr, "tavro-scan: using the note table %s\n", installed->c_str());
+    return installed->string();
+  }
+  if (installed) {
+    std::fprintf(stderr, "tavro-scan: cannot read the note table %s: not in the current directory nor at %s;"
+                 " name one with --table FILE\n", kTableName, installed->c_str());
+  } else {
+    std::fprintf(stderr, "tavro-scan: cannot read the note table %s: not in the current directory;"
+                 " name one with --table FILE\n", kTableName);
+  }
+  return std::nullopt;
 }
 
 // The whole file, or nothing with errno's text in why.
@@ -149,10 +205,12 @@ int main(int argc, char** argv) {
     }
   }
 
+  const std::optional<std::string> tablePath = ChooseTable(*options, argc > 0 ? argv[0] : nullptr);
+  if (!tablePath) return 1;
   std::string why;
-  const std::optional<std::string> table = ReadWhole(options->table, why);
+  const std::optional<std::string> table = ReadWhole(*tablePath, why);
   if (!table) {
-    std::fprintf(stderr, "tavro-scan: cannot read the note table %s: %s\n", options->table.c_str(), why.c_str());
+    std::fprintf(stderr, "tavro-scan: cannot read the note table %s: %s\n", tablePath->c_str(), why.c_str());
     return 1;
   }
   gst_init(nullptr, nullptr);
@@ -184,7 +242,7 @@ int main(int argc, char** argv) {
   });
   if (faultyLine != 0) {
     std::fflush(stdout);
-    std::fprintf(stderr, "tavro-scan: the note table %s has a faulty row at line %d\n", options->table.c_str(),
+    std::fprintf(stderr, "tavro-scan: the note table %s has a faulty row at line %d\n", tablePath->c_str(),
                  faultyLine);
     return 1;
   }
