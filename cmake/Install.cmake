@@ -4,8 +4,14 @@
 set(TAVRO_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/tavro)
 set(TAVRO_INSTALL_PROGDIR ${CMAKE_INSTALL_LIBEXECDIR}/tavro)
 
-file(RELATIVE_PATH TAVRO_REL_DATA /${CMAKE_INSTALL_BINDIR} /${TAVRO_INSTALL_DATADIR})
-file(RELATIVE_PATH TAVRO_REL_PROGRAM /${CMAKE_INSTALL_BINDIR} /${TAVRO_INSTALL_PROGDIR}/tavro)
+# The launcher finds both from its own place, so the paths it holds are
+# relative (the same under any prefix or DESTDIR). They go into the script
+# single-quoted, so no character of a folder name can act as shell text.
+file(RELATIVE_PATH TAVRO_REL_DATA ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/tavro)
+file(RELATIVE_PATH TAVRO_REL_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/tavro/tavro)
+foreach(v TAVRO_REL_DATA TAVRO_REL_PROGRAM)
+  string(REPLACE "'" "'\\''" ${v} "${${v}}")
+endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/cmake/tavro-launcher.sh.in ${CMAKE_BINARY_DIR}/launcher/tavro @ONLY)
 
 install(TARGETS tavro RUNTIME DESTINATION ${TAVRO_INSTALL_PROGDIR})
@@ -13,8 +19,12 @@ install(PROGRAMS ${CMAKE_BINARY_DIR}/launcher/tavro DESTINATION ${CMAKE_INSTALL_
 if(TARGET tavro-scan)
   install(TARGETS tavro-scan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-# Everything staged for the build's own runs: tables, chord library, pictures, help.
-install(DIRECTORY ${CMAKE_BINARY_DIR}/share/tavro/ DESTINATION ${TAVRO_INSTALL_DATADIR})
+# The data files the program opens by bare name, as staged for the build's
+# own runs (data/CMakeLists.txt): note table, chord list and file, input
+# background, and the compiled help. Named one by one, so whatever a run
+# leaves in the staged folder stays out of the install, and a help file that
+# was not built stops the install instead of going missing.
+install(FILES ${TAVRO_DATA_STAGED} ${TAVRO_HELP_FILE} DESTINATION ${TAVRO_INSTALL_DATADIR})
 
 install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/tavro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/tavro.svg
