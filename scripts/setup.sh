@@ -28,6 +28,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   # desktop entry check, window checks and icon rendering
   desktop-file-utils x11-utils librsvg2-bin
+  # driving the program under Xvfb for the install test and the screenshots
+  xdotool
 )
 
 SUDO=""
