@@ -1,0 +1,38 @@
+#include "app/StartUp.h"
+
+#include <QCoreApplication>
+
+#include "app/AbUnit.h"
+#include "app/MainUnit.h"
+#include "app/SpUnit.h"
+#include "chords/FretUnit.h"
+#include "sampler/AudUnit.h"
+
+TTavroForms::TTavroForms(const TServices& services, std::unique_ptr<TSplashForm> splash) {
+  // Created first, Main is the main form; its window exists from here on.
+  main_ = std::make_unique<TMain>(services);
+  QObject::connect(main_.get(), &TMain::Closed, QCoreApplication::instance(), &QCoreApplication::quit,
+                   Qt::QueuedConnection);
+  fretboard_ = std::make_unique<TFretboard>();
+  Fretboard = fretboard_.get();
+  aboutBox_ = std::make_unique<TAboutBox>();
+  AboutBox = aboutBox_.get();
+  audioInput_ = std::make_unique<TAudioInput>();
+  AudioInput = audioInput_.get();
+  for (QWidget* side : {static_cast<QWidget*>(Fretboard), static_cast<QWidget*>(AudioInput)}) {
+    side->setAttribute(Qt::WA_QuitOnClose, false);
+  }
+  // The splash form goes before the loop starts.
+  if (splash) splash->hide();
+  splash.reset();
+}
+
+TTavroForms::~TTavroForms() {
+  audioInput_.reset();
+  AudioInput = nullptr;
+  aboutBox_.reset();
+  AboutBox = nullptr;
+  fretboard_.reset();
+  Fretboard = nullptr;
+  main_.reset();
+}
