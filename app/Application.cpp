@@ -17,6 +17,16 @@ std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text, const QString& ti
   return box;
 }
 
+void ShowDefaultErrorBox(const std::exception& error) {
+  if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance())) {
+    app->ShowException(error);
+    return;
+  }
+  auto box = MakeErrorBox(ErrorBoxText(QString::fromLocal8Bit(error.what())), QCoreApplication::applicationName(),
+                          QApplication::activeWindow());
+  box->exec();
+}
+
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // The name under which the help collection is kept (AppDataLocation).
   setApplicationName(QStringLiteral("tavro"));

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "app/AbUnit.h"
+#include "app/Application.h"
 #include "platform/Gauge.h"
 #include "platform/HelpCommand.h"
 #include "platform/MediaPlayer.h"
@@ -55,6 +56,12 @@ QPushButton* MakeButton(QWidget* page, const char* name, const char* caption, QR
   return button;
 }
 
+// The slot that runs one of the form's handlers: an error it raises ends it
+// and goes to the default error box, never into the toolkit's frames.
+auto Slot(TMain* form, void (TMain::*handler)()) {
+  return [form, handler] { RunHandler([form, handler] { (form->*handler)(); }); };
+}
+
 QWidget* MakePage(QTabWidget* pages, const char* name, const char* caption, int helpContext) {
   auto* page = new QWidget(pages);
   page->setObjectName(QLatin1String(name));
@@ -81,7 +88,7 @@ TMain::TMain(const TServices& services, QWidget* parent) : QMainWindow(parent), 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(1000);
-  connect(Timer1, &QTimer::timeout, this, &TMain::Timer1Timer);
+  connect(Timer1, &QTimer::timeout, this, Slot(this, &TMain::Timer1Timer));
   FFT1.SetSpectrumSize(1024);
   FFT1.SetWeightingWindow(fwBlackman);
 
@@ -104,12 +111,12 @@ TMain::TMain(const TServices& services, QWidget* parent) : QMainWindow(parent), 
   // in the field.
   connect(ComboBox1, &QComboBox::editTextChanged, this, [this] {
     comboIndexSeen_ = ComboBox1->currentIndex();
-    ComboBox1Change();
+    RunHandler([this] { ComboBox1Change(); });
   });
   connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index == comboIndexSeen_) return;
     comboIndexSeen_ = index;
-    ComboBox1Change();
+    RunHandler([this] { ComboBox1Change(); });
   });
   comboIndexSeen_ = ComboBox1->currentIndex();
 }
@@ -133,7 +140,7 @@ void TMain::BuildMenu() {
   auto item = [this](QMenu* m, const char* name, const char* caption, void (TMain::*handler)()) {
     QAction* a = m->addAction(QLatin1String(caption));
     a->setObjectName(QLatin1String(name));
-    if (handler) connect(a, &QAction::triggered, this, handler);
+    if (handler) connect(a, &QAction::triggered, this, Slot(this, handler));
     return a;
   };
 
@@ -192,10 +199,10 @@ void TMain::BuildLayout() {
   QWidget::setTabOrder(Sample, WriteB);
   QWidget::setTabOrder(WriteB, Button1);
   QWidget::setTabOrder(Button1, Button2);
-  connect(Sample, &QPushButton::clicked, this, &TMain::SampleClick);
-  connect(Button1, &QPushButton::clicked, this, &TMain::ClearTab);
-  connect(WriteB, &QPushButton::clicked, this, &TMain::WriteBClick);
-  connect(Button2, &QPushButton::clicked, this, &TMain::Button2Click);
+  connect(Sample, &QPushButton::clicked, this, Slot(this, &TMain::SampleClick));
+  connect(Button1, &QPushButton::clicked, this, Slot(this, &TMain::ClearTab));
+  connect(WriteB, &QPushButton::clicked, this, Slot(this, &TMain::WriteBClick));
+  connect(Button2, &QPushButton::clicked, this, Slot(this, &TMain::Button2Click));
 
   // --- Media Player ---
   FilePlayer = MakePage(PageControl1, "FilePlayer", "Media Player", 310);
@@ -248,11 +255,14 @@ int TMain::HelpContextOf(const QWidget* widget) {
 
 bool TMain::event(QEvent* e) {
   if (e->type() == TWaveEvent::EventType()) {
-    switch (static_cast<TWaveEvent*>(e)->kind()) {
-      case TWaveEvent::Opened: WaveOpenNotify(); break;
-      case TWaveEvent::Data: WaveDataNotify(); break;
-      case TWaveEvent::Closed: WaveCloseNotify(); break;
-    }
+    const TWaveEvent::Kind kind = static_cast<TWaveEvent*>(e)->kind();
+    RunHandler([this, kind] {
+      switch (kind) {
+        case TWaveEvent::Opened: WaveOpenNotify(); break;
+        case TWaveEvent::Data: WaveDataNotify(); break;
+        case TWaveEvent::Closed: WaveCloseNotify(); break;
+      }
+    });
     return true;
   }
   return QMainWindow::event(e);

@@ -1,6 +1,6 @@
 #pragma once
-// The text and colour rules of the note display and the sampled-notes log
-//, kept free of Qt so they are tested exactly and fast.
+// The text and colour rules of the note display and the sampled-notes log,
+// kept free of Qt so they are tested exactly and fast.
 // Called by sampler/Display.cpp (ShowLevel, ShowNote, WriteBClick, ClearTab,
 // Button2Click) on the user-interface thread.
 #include <cstdint>

@@ -1,0 +1,153 @@
+// The help: the compiled Tavro.qch staged beside the data files holds the
+// numbered topics 300, 305, 310 and 315, the help page, contents and an
+// index; every help command opens the right pane or topic in the help
+// window; a missing help file is reported by the help window and the
+// program goes on.
+#include <QFileInfo>
+#include <QHelpContentModel>
+#include <QHelpEngine>
+#include <QHelpEngineCore>
+#include <QHelpIndexModel>
+#include <QHelpLink>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "app/AppTestMain.h"
+#include "app/ShellFixture.h"
+#include "platform/HelpWindow.h"
+#include "platform/QtHelpViewer.h"
+
+namespace {
+QString StagedHelp() { return qEnvironmentVariable("TAVRO_BINARY_DIR") + "/share/tavro/Tavro.qch"; }
+}  // namespace
+
+class HelpTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void compiledHelp_isStagedBesideTheData() {
+    QVERIFY2(QFileInfo(StagedHelp()).isFile(), qPrintable(StagedHelp()));
+    // The program finds it by the help file setting's bare name.
+    QCOMPARE(CompiledHelpFile("Tavro.hlp"), QFileInfo("Tavro.qch").absoluteFilePath());
+    QVERIFY(QFileInfo::exists(CompiledHelpFile("Tavro.hlp")));
+    QCOMPARE(QHelpEngineCore::namespaceName(StagedHelp()), QString("org.tavro.help"));
+  }
+
+  void numberedTopic_isInTheHelp_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("300 guided tour") << "300" << "tour.html";
+    QTest::newRow("305 note sampler") << "305" << "notesampler.html";
+    QTest::newRow("310 media player") << "310" << "mediaplayer.html";
+    QTest::newRow("315 chord reference") << "315" << "chordref.html";
+    QTest::newRow("how to use help") << "usinghelp" << "usinghelp.html";
+  }
+  void numberedTopic_isInTheHelp() {
+    QFETCH(QString, id);
+    QFETCH(QString, page);
+    QTemporaryDir dir;
+    QHelpEngineCore engine(dir.filePath("test.qhc"));
+    engine.setReadOnly(false);
+    QVERIFY(engine.setupData());
+    QVERIFY2(engine.registerDocumentation(StagedHelp()), qPrintable(engine.error()));
+    const QList<QHelpLink> links = engine.documentsForIdentifier(id);
+    QCOMPARE(links.size(), 1);
+    QCOMPARE(links[0].url.fileName(), page);
+    const QByteArray html = engine.fileData(links[0].url);
+    QVERIFY(html.contains("<title>"));
+    QVERIFY(html.size() > 200);
+  }
+
+  void contentsAndIndex_areFilled() {
+    QTemporaryDir dir;
+    QHelpEngine engine(dir.filePath("test.qhc"));
+    engine.setReadOnly(false);
+    QVERIFY(engine.setupData());
+    QVERIFY(engine.registerDocumentation(StagedHelp()));
+    QSignalSpy contents(engine.contentModel(), &QHelpContentModel::contentsCreated);
+    QSignalSpy index(engine.indexModel(), &QHelpIndexModel::indexCreated);
+    engine.setupData();
+    QVERIFY(contents.count() > 0 || contents.wait(10000));
+    QVERIFY(index.count() > 0 || index.wait(10000));
+    QHelpContentModel* model = engine.contentModel();
+    QCOMPARE(model->rowCount(), 1);  // "Tavro Help Contents"
+    const QModelIndex top = model->index(0, 0);
+    QCOMPARE(model->data(top, Qt::DisplayRole).toString(), QString("Tavro Help Contents"));
+    QStringList sections;
+    for (int i = 0; i < model->rowCount(top); ++i) sections << model->data(model->index(i, 0, top), Qt::DisplayRole).toString();
+    QCOMPARE(sections, (QStringList{"Guided Tour", "Note Sampler", "Media Player", "Chord Reference", "Menus",
+                                    "How to Use Help"}));
+    const QStringList keywords = engine.indexModel()->stringList();
+    for (const char* k : {"Guided Tour", "Note Sampler", "Media Player", "Chord Reference", "sampled notes", "F1"})
+      QVERIFY2(keywords.contains(k), k);
+  }
+
+  void helpCommand_opensPaneOrTopic_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<qint64>("data");
+    QTest::addColumn<int>("pane");
+    QTest::addColumn<QString>("page");  // the topic shown afterwards, "" for none
+    using P = THelpWindow::TPane;
+    QTest::newRow("Contents") << int(hcContents) << qint64(0) << int(P::Contents) << "index.html";
+    QTest::newRow("Index") << int(hcFinder) << qint64(0) << int(P::Index) << "";
+    QTest::newRow("Search") << int(hcPartialKey) << qint64(0) << int(P::Search) << "";
+    QTest::newRow("Guided Tour") << int(hcContext) << qint64(300) << int(P::Contents) << "tour.html";
+    QTest::newRow("F1 Note Sampler") << int(hcContext) << qint64(305) << int(P::Contents) << "notesampler.html";
+    QTest::newRow("F1 Media Player") << int(hcContext) << qint64(310) << int(P::Contents) << "mediaplayer.html";
+    QTest::newRow("F1 Chord Reference") << int(hcContext) << qint64(315) << int(P::Contents) << "chordref.html";
+    QTest::newRow("How to Use Help") << int(hcHelpOnHelp) << qint64(0) << int(P::Contents) << "usinghelp.html";
+  }
+  void helpCommand_opensPaneOrTopic() {
+    QFETCH(int, command);
+    QFETCH(qint64, data);
+    QFETCH(int, pane);
+    QFETCH(QString, page);
+    QTemporaryDir dir;
+    TQtHelpViewer viewer("Tavro.hlp", dir.filePath("collection/Tavro.qhc"));
+    QVERIFY(viewer.Window() == nullptr);  // made at the first command
+    viewer.HelpCommand(static_cast<THelpCommand>(command), data);
+    THelpWindow* window = viewer.Window();
+    QVERIFY(window != nullptr);
+    QVERIFY(window->isVisible());
+    QVERIFY2(window->IsLoaded(), qPrintable(window->ErrorText()));
+    QCOMPARE(int(window->CurrentPane()), pane);
+    if (!page.isEmpty()) QCOMPARE(window->CurrentUrl().fileName(), page);
+    QVERIFY(!window->testAttribute(Qt::WA_QuitOnClose));
+  }
+
+  void unknownTopic_isReportedInTheWindow() {
+    QTemporaryDir dir;
+    TQtHelpViewer viewer("Tavro.hlp", dir.filePath("Tavro.qhc"));
+    viewer.HelpCommand(hcContext, 999);
+    QVERIFY(viewer.Window()->isVisible());
+    QVERIFY(viewer.Window()->CurrentText().contains("has no topic 999"));
+  }
+
+  void missingHelpFile_isReportedByTheWindow_andTheProgramGoesOn() {
+    QTemporaryDir dir;
+    TQtHelpViewer viewer("Missing.hlp", dir.filePath("Tavro.qhc"));
+    // The control form on the real help viewer.
+    tavro_test::ShellFixture f(kWaveOk, nullptr, &viewer);
+    TMain& form = *f.form();
+    form.Guide1->trigger();
+    THelpWindow* window = viewer.Window();
+    QVERIFY(window != nullptr);
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->IsLoaded());
+    QVERIFY2(window->CurrentText().contains("Cannot find the help file"), qPrintable(window->CurrentText()));
+    QVERIFY(window->CurrentText().contains("Missing.qch"));
+    for (QAction* item : {form.Contents1, form.Index1, form.SearchforHelpOn1, form.HowtoUseHelp1, form.Guide1}) {
+      item->trigger();
+      QVERIFY(window->CurrentText().contains("Cannot find the help file"));
+    }
+    window->close();
+    // The program goes on.
+    form.WriteB->click();
+    QVERIFY(form.Writing);
+    QVERIFY(f.dialogs.shown.empty());
+  }
+};
+
+TAVRO_APP_TEST_MAIN(HelpTest)
+#include "HelpTest.moc"

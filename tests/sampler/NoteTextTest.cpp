@@ -1,0 +1,103 @@
+// The note display's rules without a widget: the level meter's colour
+// bands, the note box text, the Write button's toggle and the bytes of the
+// sampled-notes file.
+#include <gtest/gtest.h>
+
+#include "sampler/NoteText.h"
+
+using namespace tavro;
+
+namespace {
+
+struct LevelRow {
+  std::uint32_t level;
+  std::optional<TRgb> colour;
+};
+
+class LevelColourTest : public ::testing::TestWithParam<LevelRow> {};
+
+TEST_P(LevelColourTest, bandOfLevel) { EXPECT_EQ(LevelColour(GetParam().level), GetParam().colour); }
+
+INSTANTIATE_TEST_SUITE_P(Bands, LevelColourTest,
+                         ::testing::Values(LevelRow{0, kLime}, LevelRow{30, kLime}, LevelRow{31, kYellow},
+                                           LevelRow{60, kYellow}, LevelRow{61, kRed}, LevelRow{100, kRed},
+                                           LevelRow{128, kRed},
+                                           // above the analysis' range: the colour is left as it was
+                                           LevelRow{129, std::nullopt}, LevelRow{0xffffffffu, std::nullopt}));
+
+TEST(LevelColourTest, exactColours) {
+  EXPECT_EQ(kLime, (TRgb{0, 255, 0}));
+  EXPECT_EQ(kYellow, (TRgb{255, 255, 0}));
+  EXPECT_EQ(kRed, (TRgb{255, 0, 0}));
+}
+
+struct NoteRow {
+  char letter;
+  char accidental;
+  std::int32_t octave;
+  const char* text;
+};
+
+class NoteTextTest : public ::testing::TestWithParam<NoteRow> {};
+
+TEST_P(NoteTextTest, textOfEntry) {
+  TNoteEntry entry;
+  entry.Key = 42;
+  entry.Letter = GetParam().letter;
+  entry.Accidental = GetParam().accidental;
+  entry.Octave = GetParam().octave;
+  entry.Fret1 = 3;
+  EXPECT_EQ(NoteText(entry), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, NoteTextTest,
+    ::testing::Values(NoteRow{'F', '#', 3, "F#3"}, NoteRow{'E', ' ', 2, "E2"},
+                      // only '#' is shown: any other accidental character is left out
+                      NoteRow{'B', 'b', 3, "B3"}, NoteRow{'A', '\0', 4, "A4"}, NoteRow{'C', '#', 10, "C#10"},
+                      NoteRow{'D', '#', 0, "D#0"}, NoteRow{'G', ' ', -1, "G-1"},
+                      // a letter never set (the all-zero entry) gives an empty box
+                      NoteRow{'\0', '\0', 0, ""}, NoteRow{'\0', '#', 5, ""}));
+
+TEST(NoteTextTest, allZeroEntry_isEmpty) { EXPECT_EQ(NoteText(TNoteEntry{}), ""); }
+
+TEST(ToggleWritingTest, onlyTheDesignedCaptionSwitchesWritingOn) {
+  const TWriteToggle on = ToggleWriting("&Write to Text");
+  EXPECT_EQ(on.Caption, "Stop &Writing");
+  EXPECT_TRUE(on.Writing);
+  const TWriteToggle off = ToggleWriting(on.Caption);
+  EXPECT_EQ(off.Caption, "&Write to Text");
+  EXPECT_FALSE(off.Writing);
+  for (const char* other : {"Write to Text", "&write to text", "", "&Write to Text "}) {
+    const TWriteToggle t = ToggleWriting(other);
+    EXPECT_EQ(t.Caption, "&Write to Text") << other;
+    EXPECT_FALSE(t.Writing) << other;
+  }
+}
+
+struct BytesRow {
+  std::string_view text;
+  std::string_view bytes;
+};
+
+class NotesFileBytesTest : public ::testing::TestWithParam<BytesRow> {};
+
+TEST_P(NotesFileBytesTest, everyLineEndsInCrLf) { EXPECT_EQ(NotesFileBytes(GetParam().text), GetParam().bytes); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NotesFileBytesTest,
+    ::testing::Values(BytesRow{"Sampled Notes", "Sampled Notes\r\n"},
+                      BytesRow{"Sampled Notes\nA  4 5 99 99 99 99 99\nE  2 99 99 99 99 99 0",
+                               "Sampled Notes\r\nA  4 5 99 99 99 99 99\r\nE  2 99 99 99 99 99 0\r\n"},
+                      // a final line break ends the last line; it adds no empty one
+                      BytesRow{"Sampled Notes\n", "Sampled Notes\r\n"},
+                      // empty lines typed by the user are kept
+                      BytesRow{"Sampled Notes\n\nx", "Sampled Notes\r\n\r\nx\r\n"},
+                      BytesRow{"\n", "\r\n"}, BytesRow{"", ""}));
+
+TEST(NotesFileBytesTest, afterClear_isFifteenBytes) {
+  EXPECT_EQ(NotesFileBytes(kNotesHeader).size(), 15u);
+  EXPECT_EQ(kNotesHeader, "Sampled Notes");
+}
+
+}  // namespace
