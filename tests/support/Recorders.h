@@ -43,8 +43,9 @@ class ScriptedFileDialogs : public IFileDialogs {
 
  private:
   static std::optional<QString> Next(std::deque<std::optional<QString>>& q) {
-    if (q.empty()) return std::nullopt;
-    auto a = q.front();
+    std::optional<QString> a;
+    if (q.empty()) return a;
+    a.swap(q.front());
     q.pop_front();
     return a;
   }
