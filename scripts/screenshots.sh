@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Builds Tavro if needed and takes the pictures shown in README.md: the
+# control form's three pages, the fretboard with a chord marked and the input
+# waveform window, as PNG files in docs/images/.
+#   scripts/screenshots.sh [OUTPUT_DIR]
+# The program runs on a private X server (Xvfb) and hears a private
+# PulseAudio server (tests/fixtures/pulse.sh) into which a 196 Hz tone (G3)
+# is played; xdotool presses the keys a user would. Nothing of the desktop
+# or sound server you are using is touched. TAVRO_SCREENSHOT_BUILD_DIR
+# picks another build folder (default: build, the one scripts/run.sh uses).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+out=${1:-docs/images}
+build=${TAVRO_SCREENSHOT_BUILD_DIR:-build}
+
+bash scripts/setup.sh
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" -j2 --target tavro tavro_data tavro_help
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+build=$(cd "$build" && pwd)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tavro-shots.XXXXXX")
+xvfb_pid=""
+tavro_pid=""
+player_pid=""
+cleanup() {
+  for pid in "$player_pid" "$tavro_pid" "$xvfb_pid"; do
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+  bash "$source_dir/tests/fixtures/pulse.sh" stop "$work/pulse" >/dev/null 2>&1 || true
+  rm -rf -- "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "screenshots: $*" >&2
+  if [ -s "$work/tavro.err" ]; then
+    echo "screenshots: the program said:" >&2
+    cat "$work/tavro.err" >&2
+  fi
+  exit 1
+}
+
+# Waits up to 30 s for a visible window titled exactly $1; prints its id.
+wait_window() {
+  local id deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    kill -0 "$tavro_pid" 2>/dev/null || return 1
+    sleep 0.2
+  done
+  return 1
+}
+
+# Gives window $1 the keyboard and presses the keys $2...
+keys() {
+  local window=$1
+  shift
+  xdotool windowfocus --sync "$window"
+  xdotool key --delay 150 "$@"
+  sleep 0.5
+}
+
+# Saves window $1 as $2 (a PNG with an 8-bit palette where that is exact).
+shoot() {
+  xdotool windowraise "$1"
+  sleep 0.5
+  import -window "$1" "$work/shot.png"
+  convert "$work/shot.png" -strip -define png:compression-level=9 "$out/$2"
+  echo "screenshots: $out/$2"
+}
+
+# --- a sound server with a tone playing, and an X server --------------------
+bash tests/fixtures/pulse.sh start "$work/pulse" >/dev/null
+export XDG_RUNTIME_DIR="$work/pulse"
+export PULSE_SERVER="unix:$work/pulse/pulse/native"
+sox -n -r 44100 -c 1 -b 16 "$work/g3.wav" synth 120 sine 196 gain -6
+paplay --device=tavro_sink "$work/g3.wav" &
+player_pid=$!
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+deadline=$((SECONDS + 20))
+while [ ! -s "$work/display" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$work/display")"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+export HOME="$work/home"
+export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
+mkdir -p "$HOME"
+
+# --- the program, in its data folder -----------------------------------------
+(cd "$build/share/tavro" && exec "$build/app/tavro") >"$work/tavro.out" 2>"$work/tavro.err" &
+tavro_pid=$!
+form=$(wait_window "Control Form") || fail "the control form did not appear"
+
+# Note Sampler: sampling the tone with writing on, and View > Show Input.
+keys "$form" alt+s alt+w
+keys "$form" alt+f Right s
+input=$(wait_window "Audio Input") || fail "the input window did not appear"
+sleep 3
+shoot "$form" note-sampler.png
+shoot "$input" show-input.png
+keys "$form" alt+s  # sampling off
+
+# Media Player, then Chord Reference: in the chord box Down picks the first
+# chord (C). The fretboard's first paint on showing clears the marks, so C
+# is chosen once more (Down to Cm, Up to C) with the window already up.
+# Each choice brings the fretboard to the front: the form gets the keyboard
+# back before the next key.
+keys "$form" ctrl+Tab
+shoot "$form" media-player.png
+keys "$form" ctrl+Tab Tab Down
+fretboard=$(wait_window "Fretboard") || fail "the fretboard did not appear"
+keys "$form" Down
+keys "$form" Up
+shoot "$form" chord-reference.png
+shoot "$fretboard" fretboard.png
+
+# File > Exit.
+keys "$form" alt+f x
+deadline=$((SECONDS + 20))
+while kill -0 "$tavro_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
+ls -l "$out"
