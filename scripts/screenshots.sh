@@ -38,6 +38,7 @@ cleanup() {
   rm -rf -- "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 
 fail() {
   echo "screenshots: $*" >&2
@@ -67,7 +68,7 @@ wait_window() {
 keys() {
   local window=$1
   shift
-  xdotool windowfocus --sync "$window"
+  timeout 10 xdotool windowfocus --sync "$window" || fail "window $window did not take the keyboard"
   xdotool key --delay 150 "$@"
   sleep 0.5
 }

@@ -33,6 +33,7 @@ cleanup() {
   rm -rf -- "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 
 fail() {
   echo "install test: FAILED: $*" >&2
@@ -132,14 +133,14 @@ no_message_box "at start-up"
 
 # Chord Reference is the third page; the chord box is the page's only
 # control, and Down chooses the list's first chord.
-xdotool windowfocus --sync "$form"
+timeout 10 xdotool windowfocus --sync "$form" || fail "the control form did not take the keyboard"
 xdotool key --delay 100 ctrl+Tab ctrl+Tab Tab Down
 wait_window 20 "Fretboard" >/dev/null ||
   fail "choosing a chord showed no fretboard (is the chord list empty?); windows: $(windows)"
 no_message_box "after choosing a chord"
 
 # File > Exit ends the program normally.
-xdotool windowfocus --sync "$form"
+timeout 10 xdotool windowfocus --sync "$form" || fail "the control form did not take the keyboard"
 xdotool key --delay 200 alt+f x
 deadline=$((SECONDS + 30))
 while kill -0 "$tavro_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
