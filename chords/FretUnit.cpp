@@ -1,5 +1,6 @@
 #include "chords/FretUnit.h"
 
+#include <QHideEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QResizeEvent>
@@ -108,6 +109,10 @@ void TFretboard::FormPaint() {
   const tavro::TFretGeometry g = tavro::ComputeFretGeometry(outer.width(), outer.height());
   Replay(painter, tavro::NeckSteps(g));
   if (pendingMarks_) Replay(painter, tavro::MarkSteps(tavro::FingeringMarks(g, outer.height(), *pendingMarks_)));
+  if (marksAwaitExpose_) {
+    marksAwaitExpose_ = false;
+    pendingMarks_.reset();
+  }
 }
 
 void TFretboard::paintEvent(QPaintEvent*) { FormPaint(); }
@@ -122,9 +127,25 @@ void TFretboard::resizeEvent(QResizeEvent* event) {
 }
 
 void TFretboard::MarkFrets(const tavro::TFingering& fingering) {
+  pendingMarks_ = fingering;
+  // A window shown a moment ago (the chord choice shows it and marks at
+  // once) is not on the screen until the window system exposes it, and Qt
+  // drops a repaint before that. Its first paint, the expose, draws the
+  // marks instead; a later call before it replaces them.
+  marksAwaitExpose_ = isVisible() && !testAttribute(Qt::WA_Mapped);
+  if (marksAwaitExpose_) {
+    update();
+    return;
+  }
   // The marks are drawn by the paint this repaint runs at once, and by no
   // later one.
-  pendingMarks_ = fingering;
   repaint();
   pendingMarks_.reset();
+}
+
+void TFretboard::hideEvent(QHideEvent* event) {
+  // Marks that never reached the screen are not shown later.
+  marksAwaitExpose_ = false;
+  pendingMarks_.reset();
+  QWidget::hideEvent(event);
 }

@@ -26,7 +26,8 @@ class TFretboard : public QWidget {
   // Repaints at once and draws the circles of fingering (Fret1..Fret6) on
   // the neck just painted. The marks live on the screen only: the next
   // ordinary repaint (resize, restore) paints the bare neck. A hidden
-  // window shows nothing of them, also when it is shown later. Called by
+  // window shows nothing of them, also when it is shown later; a window
+  // shown but not yet exposed draws them with its first paint. Called by
   // MarkFingering.
   void MarkFrets(const tavro::TFingering& fingering);
 
@@ -43,11 +44,13 @@ class TFretboard : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void Replay(QPainter& painter, const std::vector<tavro::TDrawStep>& steps);
 
   QPen pen_;                                        // black, 1 pixel at creation
-  std::optional<tavro::TFingering> pendingMarks_;   // set only during MarkFrets' repaint
+  std::optional<tavro::TFingering> pendingMarks_;   // set during MarkFrets' repaint, or until the first expose
+  bool marksAwaitExpose_ = false;                   // pendingMarks_ wait for the window's first paint
   bool outerSizeSet_ = false;                       // the designed outer size was applied once shown
 };

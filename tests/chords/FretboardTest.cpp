@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QWindow>
 
 #include "app/MainUnit.h"
 #include "chords/FretGeometry.h"
@@ -126,6 +127,32 @@ TEST_F(FretboardTest, MarkingAHiddenWindow_showsTheBareNeckLater) {
   MarkFingering();
   ShowBoard();
   board_->repaint();
+  EXPECT_EQ(RedPixels(Screen(), {}), 0);
+}
+
+// Shown and marked at once, as a chord choice does: the window is not on
+// the screen yet, so its first paint draws the marks; the next paint does not.
+// Hidden again before that paint, it shows the bare neck when shown later.
+TEST_F(FretboardTest, MarkingAWindowJustShown_drawsTheMarksWithItsFirstPaint) {
+  const tavro::TFingering chord{0, 1, 0, 2, 3, 99};
+  Main->Fretboard1Click();
+  SetFrets(chord);
+  MarkFingering();
+  for (int i = 0; i < 100 && !board_->windowHandle()->isExposed(); ++i) QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(board_->windowHandle()->isExposed());
+  const QSize outer = board_->OuterSize();
+  const auto marks = tavro::FingeringMarks(tavro::ComputeFretGeometry(outer.width(), outer.height()), outer.height(), chord);
+  EXPECT_GT(RedPixels(Screen(), marks), 0);
+  board_->repaint();
+  EXPECT_EQ(RedPixels(Screen(), {}), 0);
+
+  board_->hide();
+  QCoreApplication::processEvents();
+  Main->Fretboard1Click();
+  MarkFingering();
+  board_->hide();
+  ShowBoard();
   EXPECT_EQ(RedPixels(Screen(), {}), 0);
 }
 
