@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -276,6 +277,10 @@ class MainFormTest : public QObject {
                    QVERIFY(AboutBox->isModal());
                    QCOMPARE(AboutBox->windowTitle(), QString("About"));
                    QCOMPARE(AboutBox->size(), QSize(520, 232));
+                   // centred on the screen
+                   const QPoint offCentre =
+                       AboutBox->geometry().center() - AboutBox->screen()->availableGeometry().center();
+                   QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(QString("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
                    QCOMPARE(AboutBox->OKButton->text(), QString("OK"));
                    QVERIFY(AboutBox->OKButton->isDefault());
                    QCOMPARE(AboutBox->ProductName->text(), QString("Tavro for Windows"));

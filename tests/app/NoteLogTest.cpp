@@ -298,6 +298,7 @@ class NoteLogTest : public QObject {
   void save_failing_showsTheDefaultErrorBox_andKeepsTheFile_data() {
     QTest::addColumn<QString>("where");
     QTest::newRow("missing folder") << "missing";
+    QTest::newRow("missing folder, name beyond ASCII") << "missing-utf8";
     QTest::newRow("folder is a file") << "file-as-folder";
     QTest::newRow("name is a folder") << "folder";
     QTest::newRow("folder not writable, file exists") << "locked";
@@ -308,6 +309,7 @@ class NoteLogTest : public QObject {
     QString path;
     std::unique_ptr<LockedFolder> lock;
     if (where == "missing") path = dir.filePath("no-such-folder/notes.txt");
+    if (where == "missing-utf8") path = dir.filePath(QString::fromUtf8("fehlt/Noten-\u00e4\u266f.txt"));
     if (where == "file-as-folder") {
       QVERIFY(WriteAll(dir.filePath("plain"), "x"));
       path = dir.filePath("plain/notes.txt");
