@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 total=${1:-60}
-targets=(fuzz_text_reader fuzz_note_table fuzz_midi_file)
+targets=(fuzz_text_reader fuzz_note_table fuzz_midi_file fuzz_chord_files)
 dir=${TAVRO_FUZZ_BUILD_DIR:-build-fuzz}
 
 # The core alone: the fuzz targets need neither Qt nor the devices.
