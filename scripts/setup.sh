@@ -7,6 +7,9 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake g++ clang pkg-config ninja-build
+  # libFuzzer and clang's sanitizer run times for scripts/fuzz.sh (clang only
+  # recommends them, and recommends are not installed)
+  libclang-rt-dev
   # user interface and help
   qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools
   qt6-documentation-tools libqt6help6 libqt6sql6-sqlite

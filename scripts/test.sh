@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what Tavro needs, builds it with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the whole test suite.
+# UndefinedBehaviorSanitizer, runs the whole test suite, then fuzzes the
+# readers of outside text for about a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_SANITIZE=ON >/dev/null
 cmake --build build-test -j2
-cd build-test
-ctest --output-on-failure -j2 "$@"
+(cd build-test && ctest --output-on-failure -j2 "$@")
+# Then the fuzz targets over outside text, for about a minute in all
+# (a clang build of the core alone, in build-fuzz).
+bash scripts/fuzz.sh 60
