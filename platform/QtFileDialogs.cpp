@@ -1,6 +1,8 @@
 #include "platform/QtFileDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 QStringList QtNameFilters(const QString& filter) {
   QStringList result;
@@ -20,12 +22,21 @@ QStringList QtNameFilters(const QString& filter) {
 }
 
 namespace {
-std::optional<QString> Run(QFileDialog& dialog) {
+std::optional<QString> Run(QFileDialog& dialog, QString& lastFolder) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().constFirst();
+  const QString chosen = dialog.selectedFiles().constFirst();
+  lastFolder = QFileInfo(chosen).absolutePath();
+  return chosen;
+}
+
+QString StartFolder(const QString& lastFolder) {
+  return lastFolder.isEmpty() ? QDir::homePath() : lastFolder;
 }
 }  // namespace
+
+QString TQtFileDialogs::OpenStartFolder() const { return StartFolder(lastOpenFolder_); }
+QString TQtFileDialogs::SaveStartFolder() const { return StartFolder(lastSaveFolder_); }
 
 std::optional<QString> TQtFileDialogs::RunOpen(const TOpenDialog& settings) {
   QFileDialog dialog(parent_, QStringLiteral("Open"));
@@ -37,8 +48,12 @@ std::optional<QString> TQtFileDialogs::RunOpen(const TOpenDialog& settings) {
     const int index = settings.FilterIndex - 1;
     dialog.selectNameFilter(filters.value(index >= 0 && index < filters.size() ? index : 0));
   }
-  if (!settings.FileName.isEmpty()) dialog.selectFile(settings.FileName);
-  return Run(dialog);
+  if (settings.FileName.isEmpty()) {
+    dialog.setDirectory(OpenStartFolder());
+  } else {
+    dialog.selectFile(settings.FileName);
+  }
+  return Run(dialog, lastOpenFolder_);
 }
 
 std::optional<QString> TQtFileDialogs::RunSave(const TSaveDialog& settings) {
@@ -48,6 +63,10 @@ std::optional<QString> TQtFileDialogs::RunSave(const TSaveDialog& settings) {
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   const QStringList filters = QtNameFilters(settings.Filter);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
-  if (!settings.FileName.isEmpty()) dialog.selectFile(settings.FileName);
-  return Run(dialog);
+  if (settings.FileName.isEmpty()) {
+    dialog.setDirectory(SaveStartFolder());
+  } else {
+    dialog.selectFile(settings.FileName);
+  }
+  return Run(dialog, lastSaveFolder_);
 }

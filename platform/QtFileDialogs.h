@@ -29,6 +29,15 @@ class TQtFileDialogs : public IFileDialogs {
   // extension is added.
   std::optional<QString> RunSave(const TSaveDialog& dialog) override;
 
+  // The folder a dialog without a file name starts in: the folder of the
+  // last file chosen in it, and before that the user's home folder. (The
+  // working directory is the program's data folder, which an installed
+  // copy cannot write to and which holds nothing a player opens.)
+  QString OpenStartFolder() const;
+  QString SaveStartFolder() const;
+
  private:
   QWidget* parent_;
+  QString lastOpenFolder_;
+  QString lastSaveFolder_;
 };
