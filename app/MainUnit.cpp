@@ -207,6 +207,9 @@ void TMain::BuildLayout() {
   // --- Media Player ---
   FilePlayer = MakePage(PageControl1, "FilePlayer", "Media Player", 310);
   MediaPlayer1 = new TMediaPlayer(services_.Media, FilePlayer);
+  // A button's error (a device that fails to play, say) is shown like any
+  // other handler's.
+  MediaPlayer1->SetErrorSink([](const std::exception& error) { ShowDefaultErrorBox(error); });
   // Its width is the bar's own minimum for its visible buttons.
   const QSize barHint = MediaPlayer1->sizeHint();
   Place(MediaPlayer1, "MediaPlayer1", {64, 32, barHint.isValid() ? barHint.width() : 169, 30},

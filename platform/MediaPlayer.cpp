@@ -268,6 +268,18 @@ void TMediaPlayer::ClickButton(TMPBtnType button) {
   emit ButtonClicked(button);
 }
 
+void TMediaPlayer::ClickFromInput(TMPBtnType button) {
+  try {
+    ClickButton(button);
+  } catch (const std::exception& error) {
+    if (errorSink_) {
+      errorSink_(error);
+    } else {
+      qWarning("media player: %s", error.what());
+    }
+  }
+}
+
 void TMediaPlayer::paintEvent(QPaintEvent*) {
   QPainter p(this);
   for (int b = 0; b < kMediaButtonCount; ++b) {
@@ -332,7 +344,7 @@ void TMediaPlayer::mouseReleaseEvent(QMouseEvent* event) {
   pressed_ = -1;
   pressedIn_ = false;
   update();
-  if (click) ClickButton(button);
+  if (click) ClickFromInput(button);
 }
 
 void TMediaPlayer::MoveFocus(int direction) {
@@ -352,7 +364,7 @@ void TMediaPlayer::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Right: MoveFocus(+1); break;
     case Qt::Key_Space:
     case Qt::Key_Return:
-    case Qt::Key_Enter: ClickButton(static_cast<TMPBtnType>(focused_)); break;
+    case Qt::Key_Enter: ClickFromInput(static_cast<TMPBtnType>(focused_)); break;
     default: QWidget::keyPressEvent(event);
   }
 }

@@ -19,7 +19,10 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/media/AutoEnable.h"
 #include "platform/media/MediaBackend.h"
@@ -91,7 +94,13 @@ class TMediaPlayer : public QWidget {
   // Where a visible button is drawn (empty when hidden).
   QRect ButtonRect(TMPBtnType button) const;
   // What pressing an enabled button does (a disabled or hidden one: nothing).
+  // A command's error is raised to the caller.
   void ClickButton(TMPBtnType button);
+  // Where the error of a button pressed with the mouse or the keyboard goes:
+  // the control form hands in its default error box. Without a sink the
+  // error is written to the log. Either way it stops here, so it never
+  // unwinds through the toolkit's event frames.
+  void SetErrorSink(std::function<void(const std::exception&)> sink) { errorSink_ = std::move(sink); }
 
   static constexpr int kButtonWidth = 28;  // pixels a button adds to the bar
   static constexpr int kBarHeight = 30;
@@ -112,6 +121,9 @@ class TMediaPlayer : public QWidget {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // ClickButton for a press of the mouse or the keyboard.
+  void ClickFromInput(TMPBtnType button);
+  std::function<void(const std::exception&)> errorSink_;
   void RequireOpen();
   // Takes a command's result: sets Error; raises its text when it failed.
   void Take(const TMediaStatus& status);

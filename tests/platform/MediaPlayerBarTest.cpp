@@ -1,5 +1,5 @@
 // The media player bar (platform/MediaPlayer): its design, painting, the
-// operations' semantics's table over a scripted back end, the
+// operations' semantics over a scripted back end, the
 // AutoEnable rules, mouse and keyboard, and the failed opens of the real
 // factory.
 #include <QApplication>
@@ -234,6 +234,28 @@ class MediaPlayerBarTest : public QObject {
     QTest::keyClick(&bar, Qt::Key_Left);
     QTest::keyClick(&bar, Qt::Key_Space);
     QCOMPARE(media.script->Count("Pause"), 1);
+  }
+
+  void pressedButtonsError_goesToTheSink_notThroughTheToolkit() {
+    ScriptedMediaFactory media;
+    TMediaPlayer bar(&media);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    bar.Open();
+    media.script->commandStatus = TMediaStatus::Fail(meDevice, "The sound server refused to play");
+    // Without a sink the error is only logged.
+    QTest::ignoreMessage(QtWarningMsg, "media player: The sound server refused to play");
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.ButtonRect(btPlay).center());
+    QStringList shown;
+    bar.SetErrorSink([&](const std::exception& e) { shown << QString::fromUtf8(e.what()); });
+    bar.setFocus();
+    QTest::keyClick(&bar, Qt::Key_Space);  // the focus is on Play, pressed last
+    QCOMPARE(shown, QStringList({"The sound server refused to play"}));
+    // Every later click is shown again; the bar goes on working.
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.ButtonRect(btPlay).center());
+    QCOMPARE(shown.size(), 2);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.ButtonRect(btPlay).center());
+    QCOMPARE(shown.size(), 3);
   }
 
   void realFactory_failedOpens_sayWhy() {
