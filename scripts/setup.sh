@@ -33,6 +33,8 @@ PACKAGES=(
   desktop-file-utils x11-utils librsvg2-bin
   # driving the program under Xvfb for the install test and the screenshots
   xdotool
+  # closing the real program politely from its start-up test (xcb client)
+  libxcb1-dev
 )
 
 SUDO=""
