@@ -24,10 +24,15 @@ status=0
 for t in "${targets[@]}"; do
   work="$dir/tests/fuzz/corpus/${t#fuzz_}"
   mkdir -p "$work"
-  echo "fuzz: $t for ${each}s"
+  log="$dir/tests/fuzz/$t.log"
+  echo "fuzz: $t for ${each}s (log: $log)"
   # A hard stop a little after the fuzzer's own limit, so nothing can hang CI.
-  if ! (cd "$dir/tests/fuzz" && timeout $(( each + 60 )) "./$t" -max_total_time="$each" -timeout=10 \
-        -rss_limit_mb=2048 -print_final_stats=1 "corpus/${t#fuzz_}" "$seeds/${t#fuzz_}"); then
+  # The fuzzer's progress goes to the log; its final figures are shown here,
+  # and the end of the log when it fails.
+  if (cd "$dir/tests/fuzz" && timeout $(( each + 60 )) "./$t" -max_total_time="$each" -timeout=10         -rss_limit_mb=2048 -print_final_stats=1 "corpus/${t#fuzz_}" "$seeds/${t#fuzz_}") >"$log" 2>&1; then
+    grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" | sed 's/^/  /' || true
+  else
+    tail -n 60 "$log" >&2
     echo "fuzz: $t FAILED" >&2
     status=1
   fi
