@@ -21,19 +21,13 @@
 #include "chords/FretUnit.h"
 #include "sampler/AudUnit.h"
 #include "sampler/BufferAnalysis.h"
+#include "sampler/GuitarNotes.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/ScriptedWaveInput.h"
 
 namespace {
 
 constexpr double kBufferPeriodMs = 2048.0 * 1000.0 / 11025.0;  // 185.76 ms
-
-std::vector<std::uint8_t> Tone(double f, double a) {
-  std::vector<std::uint8_t> s(tavro::kSamplesPerBuffer);
-  for (std::size_t n = 0; n < s.size(); ++n)
-    s[n] = static_cast<std::uint8_t>(std::nearbyint(128.0 + a * std::cos(2.0 * std::numbers::pi * f * double(n) / 11025.0)));
-  return s;
-}
 
 // The control form with both side windows shown, capturing on the scripted
 // device, ShowInput and ShowFretboard set.
@@ -67,7 +61,7 @@ struct Bench {
     Fretboard = nullptr;
   }
   // One buffer through the handler: the device fills and posts, the form handles.
-  void OneBuffer(const std::vector<std::uint8_t>& samples) {
+  void OneBuffer(std::span<const std::uint8_t> samples) {
     device.Deliver(samples);
     QCoreApplication::sendPostedEvents(form.get(), TWaveEvent::EventType());
   }
@@ -84,7 +78,7 @@ void Report(benchmark::State& state, std::vector<double>& ms) {
   state.counters["worst_pct_of_185.8ms"] = 100.0 * worst / kBufferPeriodMs;
 }
 
-void RunHandler(benchmark::State& state, const std::vector<std::uint8_t>& samples, bool expectLoud) {
+void RunHandler(benchmark::State& state, std::span<const std::uint8_t> samples, bool expectLoud) {
   Bench bench;
   bench.OneBuffer(samples);  // warm: first file read, first paint
   if (!bench.dialogs.shown.empty() || (expectLoud && bench.form->NoteBox->text() == " ")) {
@@ -104,7 +98,7 @@ void RunHandler(benchmark::State& state, const std::vector<std::uint8_t>& sample
 
 // A loud 440 Hz buffer: chart fed and shown, note looked up in Notes.dat,
 // note shown, fretboard repainted and marked, buffer handed back.
-void BM_DataHandler_LoudShownMarked(benchmark::State& state) { RunHandler(state, Tone(440.0, 40.0), true); }
+void BM_DataHandler_LoudShownMarked(benchmark::State& state) { RunHandler(state, tavro::ToneBuffer(440.0, 40.0), true); }
 BENCHMARK(BM_DataHandler_LoudShownMarked)->Unit(benchmark::kMicrosecond);
 
 // A quiet buffer: chart fed and shown, note box blanked.
@@ -116,7 +110,7 @@ void BM_AnalysisOnly_Peer(benchmark::State& state) {
   TFastFourier fft;
   fft.SetSpectrumSize(tavro::kSamplesPerBuffer);
   fft.SetWeightingWindow(fwBlackman);
-  const auto tone = Tone(440.0, 40.0);
+  const auto tone = tavro::ToneBuffer(440.0, 40.0);
   const std::span<const std::uint8_t, tavro::kSamplesPerBuffer> samples(tone.data(), tavro::kSamplesPerBuffer);
   std::vector<double> ms;
   for (auto _ : state) {

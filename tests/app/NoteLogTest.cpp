@@ -24,19 +24,11 @@
 #include "app/AppTestMain.h"
 #include "app/ShellFixture.h"
 #include "platform/Gauge.h"
+#include "sampler/GuitarNotes.h"
 
 using tavro_test::ShellFixture;
 
 namespace {
-
-// One buffer of a tone around silence (128).
-std::vector<std::uint8_t> Tone(double frequency, double amplitude) {
-  std::vector<std::uint8_t> s(2048);
-  for (std::size_t n = 0; n < s.size(); ++n)
-    s[n] = static_cast<std::uint8_t>(
-        std::nearbyint(128.0 + amplitude * std::cos(2.0 * std::numbers::pi * frequency * double(n) / 11025.0)));
-  return s;
-}
 
 QByteArray ReadAll(const QString& path) {
   QFile file(path);
@@ -225,7 +217,7 @@ class NoteLogTest : public QObject {
     QCOMPARE(form->WriteB->text(), QString("Stop &Writing"));
     form->SampleClick();
     QCoreApplication::sendPostedEvents(form, TWaveEvent::EventType());
-    QVERIFY(f.device.Deliver(Tone(440.0, 40.0)));
+    QVERIFY(f.device.Deliver(tavro::ToneBuffer(440.0, 40.0)));
     for (int i = 0; i < 4; ++i) QCoreApplication::sendPostedEvents(form, TWaveEvent::EventType());
     QCOMPARE(form->Memo1->toPlainText(), QString("Sampled Notes\nA  4 5 99 99 99 99 99"));
     QCOMPARE(form->NoteBox->text(), QString("A4"));

@@ -19,6 +19,7 @@
 #include "app/Application.h"
 #include "chords/FretGeometry.h"
 #include "sampler/CaptureFixture.h"
+#include "sampler/GuitarNotes.h"
 
 using tavro_test::CaptureFixture;
 using Calls = std::vector<std::string>;
@@ -66,15 +67,6 @@ QStringList Items(const QComboBox& box) {
   QStringList items;
   for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
   return items;
-}
-
-// One buffer of a 440 Hz tone, loud enough to be looked up (A4 in Notes.dat).
-std::vector<std::uint8_t> Tone440() {
-  std::vector<std::uint8_t> s(2048);
-  for (std::size_t n = 0; n < s.size(); ++n)
-    s[n] = static_cast<std::uint8_t>(
-        std::nearbyint(128.0 + 40.0 * std::cos(2.0 * std::numbers::pi * 440.0 * double(n) / 11025.0)));
-  return s;
 }
 
 bool IsRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80; }
@@ -377,7 +369,7 @@ class ChordChoiceTest : public QObject {
     c.form().Fretboard1Click();
     QVERIFY(QTest::qWaitForWindowExposed(&c.board()));
     c.f->StartAndQueue();
-    QVERIFY(c.f->device.Deliver(Tone440()));
+    QVERIFY(c.f->device.Deliver(tavro::ToneBuffer(440.0, 40.0)));
     c.f->Notify();
     const TNoteEntry note = c.form().Current;
     QCOMPARE(note.Letter, 'A');

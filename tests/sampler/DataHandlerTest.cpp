@@ -12,19 +12,11 @@
 #include "platform/Gauge.h"
 #include "sampler/AudUnit.h"
 #include "sampler/CaptureFixture.h"
+#include "sampler/GuitarNotes.h"
 
 using tavro_test::CaptureFixture;
 
 namespace {
-
-// One buffer of sn = Round(128 + A cos(2 pi f n / 11025)).
-std::vector<std::uint8_t> Tone(double frequency, double amplitude) {
-  std::vector<std::uint8_t> s(2048);
-  for (std::size_t n = 0; n < s.size(); ++n)
-    s[n] = static_cast<std::uint8_t>(
-        std::nearbyint(128.0 + amplitude * std::cos(2.0 * std::numbers::pi * frequency * double(n) / 11025.0)));
-  return s;
-}
 
 // Counts the paintings of a widget (MarkFingering repaints the fretboard).
 class PaintCounter : public QObject {
@@ -69,7 +61,7 @@ class DataHandlerTest : public QObject {
     CaptureFixture f;
     f.form->Writing = true;
     f.StartAndQueue();
-    const auto tone = Tone(440.0, 40.0);  // Level 25, PeakBin 81
+    const auto tone = tavro::ToneBuffer(440.0, 40.0);  // Level 25, PeakBin 81
     for (int i = 0; i < 5; ++i) {
       QVERIFY(f.device.Deliver(tone));
       f.Notify();
@@ -90,11 +82,11 @@ class DataHandlerTest : public QObject {
     CaptureFixture f;
     f.form->Writing = true;
     f.StartAndQueue();
-    QVERIFY(f.device.Deliver(Tone(440.0, 40.0)));
+    QVERIFY(f.device.Deliver(tavro::ToneBuffer(440.0, 40.0)));
     f.Notify();
     const TNoteEntry current = f.form->Current;
     const QStringList lines = MemoLines(*f.form);
-    QVERIFY(f.device.Deliver(Tone(440.0, 1.0)));  // Level 1: quiet
+    QVERIFY(f.device.Deliver(tavro::ToneBuffer(440.0, 1.0)));  // Level 1: quiet
     f.Notify();
     QCOMPARE(f.form->NoteBox->text(), QString(" "));
     QCOMPARE(f.form->Current, current);
@@ -109,7 +101,7 @@ class DataHandlerTest : public QObject {
     PaintCounter counter;
     f.fretboard->installEventFilter(&counter);
     f.StartAndQueue();
-    const auto tone = Tone(440.0, 40.0);
+    const auto tone = tavro::ToneBuffer(440.0, 40.0);
     QVERIFY(f.device.Deliver(tone));
     f.Notify();
     QCOMPARE(counter.paints, 0);  // ShowFretboard is off
@@ -131,7 +123,7 @@ class DataHandlerTest : public QObject {
     PaintCounter counter;
     chart->installEventFilter(&counter);
     f.StartAndQueue();
-    const auto tone = Tone(440.0, 40.0);
+    const auto tone = tavro::ToneBuffer(440.0, 40.0);
     using Item = tavro::TChartItem;
     QVERIFY(f.device.Deliver(tone));
     f.Notify();
@@ -162,7 +154,7 @@ class DataHandlerTest : public QObject {
     CaptureFixture f;
     f.StartAndQueue();
     f.device.addBufferResult = kWaveErrInvalHandle;
-    QVERIFY(f.device.Deliver(Tone(440.0, 40.0)));
+    QVERIFY(f.device.Deliver(tavro::ToneBuffer(440.0, 40.0)));
     f.Notify();
     QCOMPARE(f.Messages(), QStringList{tavro_test::kAddError});
     QCOMPARE(f.dialogs.shown[0].type, TMsgDlgType::mtError);
@@ -198,7 +190,7 @@ class DataHandlerTest : public QObject {
     f.form->Writing = true;
     f.StartAndQueue();
     QVERIFY(QDir::setCurrent(empty.path()));
-    QVERIFY(f.device.Deliver(Tone(440.0, 40.0)));
+    QVERIFY(f.device.Deliver(tavro::ToneBuffer(440.0, 40.0)));
     f.Notify();
     QVERIFY(tavro_test::EnterDataFolder());
     QCOMPARE(f.Messages(), QStringList{"The file notes.dat not found.  Note sampling not available"});
