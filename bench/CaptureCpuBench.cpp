@@ -28,7 +28,7 @@
 #include "platform/GstWaveInput.h"
 #include "sampler/AudUnit.h"
 #include "tests/support/PulseTools.h"
-#include "tests/support/Recorders.h"
+#include "tests/support/FormsOnDevice.h"
 
 namespace {
 
@@ -115,19 +115,8 @@ int main(int argc, char** argv) {
   }
 
   GstWaveInput device;
-  RecordingDialogs dialogs;
-  RecordingHelp help;
-  ScriptedFileDialogs files;
-  auto fretboard = std::make_unique<TFretboard>();
-  Fretboard = fretboard.get();
-  auto audioInput = std::make_unique<TAudioInput>();
-  AudioInput = audioInput.get();
-  TServices services;
-  services.WaveInput = &device;
-  services.Dialogs = &dialogs;
-  services.Help = &help;
-  services.FileDialogs = &files;
-  auto form = std::make_unique<TMain>(services);
+  auto forms = std::make_unique<tavro_test::FormsOnDevice>(device);
+  TMain* const form = forms->form.get();
   DataCounter counter;
   form->installEventFilter(&counter);
   form->show();
@@ -151,15 +140,13 @@ int main(int argc, char** argv) {
               "sampling, both windows open", sampling.program, sampling.server, sampling.buffers / seconds,
               qPrintable(note));
   std::printf("  sampling costs %.2f %% of a core over the idle program\n", sampling.program - idle.program);
-  form.reset();
-  AudioInput = nullptr;
-  audioInput.reset();
-  Fretboard = nullptr;
-  fretboard.reset();
+  const bool messageShown = !forms->dialogs.shown.empty();
+  const QString message = messageShown ? forms->dialogs.shown[0].text : QString();
+  forms.reset();
   player.Stop();
   pulse.Deselect();
-  if (!dialogs.shown.empty()) {
-    std::fprintf(stderr, "bench_capture_cpu: a message was shown: %s\n", qPrintable(dialogs.shown[0].text));
+  if (messageShown) {
+    std::fprintf(stderr, "bench_capture_cpu: a message was shown: %s\n", qPrintable(message));
     return 1;
   }
   return 0;

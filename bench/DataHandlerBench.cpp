@@ -22,43 +22,28 @@
 #include "sampler/AudUnit.h"
 #include "sampler/BufferAnalysis.h"
 #include "sampler/GuitarNotes.h"
-#include "tests/support/Recorders.h"
+#include "tests/support/FormsOnDevice.h"
 #include "tests/support/ScriptedWaveInput.h"
 
 namespace {
 
 constexpr double kBufferPeriodMs = 2048.0 * 1000.0 / 11025.0;  // 185.76 ms
 
+// The scripted device, made before the forms that use it.
+struct ScriptedDevice {
+  ScriptedWaveInput device;
+};
+
 // The control form with both side windows shown, capturing on the scripted
 // device, ShowInput and ShowFretboard set.
-struct Bench {
-  ScriptedWaveInput device;
-  RecordingDialogs dialogs;
-  RecordingHelp help;
-  ScriptedFileDialogs files;
-  std::unique_ptr<TFretboard> fretboard = std::make_unique<TFretboard>();
-  std::unique_ptr<TAudioInput> audioInput = std::make_unique<TAudioInput>();
-  std::unique_ptr<TMain> form;
-  Bench() {
-    Fretboard = fretboard.get();
-    AudioInput = audioInput.get();
-    TServices services;
-    services.WaveInput = &device;
-    services.Dialogs = &dialogs;
-    services.Help = &help;
-    services.FileDialogs = &files;
-    form = std::make_unique<TMain>(services);
+struct Bench : ScriptedDevice, tavro_test::FormsOnDevice {
+  Bench() : FormsOnDevice(device) {
     form->show();
     form->ShowInput1Click();
     form->Fretboard1Click();
     QApplication::processEvents();
     form->SampleClick();
     QCoreApplication::sendPostedEvents(form.get(), TWaveEvent::EventType());
-  }
-  ~Bench() {
-    form.reset();
-    AudioInput = nullptr;
-    Fretboard = nullptr;
   }
   // One buffer through the handler: the device fills and posts, the form handles.
   void OneBuffer(std::span<const std::uint8_t> samples) {

@@ -24,8 +24,8 @@
 #include "sampler/AudUnit.h"
 #include "sampler/NoteTable.h"
 #include "sampler/NoteText.h"
+#include "support/FormsOnDevice.h"
 #include "support/PulseTools.h"
-#include "support/Recorders.h"
 
 namespace {
 
@@ -58,36 +58,17 @@ bool WaitUntil(Done done, int timeoutMs) {
 
 int CountEntries(const QString& dir) { return static_cast<int>(QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size()); }
 
-// The real form with its side windows, the real wave device, recorded dialogs.
-struct RealForm {
+// The real wave device, made before the forms that use it.
+struct RealDevice {
   GstWaveInput device;
-  RecordingDialogs dialogs;
-  RecordingHelp help;
-  ScriptedFileDialogs files;
-  std::unique_ptr<TFretboard> fretboard;
-  std::unique_ptr<TAudioInput> audioInput;
-  std::unique_ptr<TMain> form;
+};
+
+// The real form with its side windows, the real wave device, recorded dialogs.
+struct RealForm : RealDevice, tavro_test::FormsOnDevice {
   DataCounter counter;
-  RealForm() {
-    fretboard = std::make_unique<TFretboard>();
-    Fretboard = fretboard.get();
-    audioInput = std::make_unique<TAudioInput>();
-    AudioInput = audioInput.get();
-    TServices services;
-    services.WaveInput = &device;
-    services.Dialogs = &dialogs;
-    services.Help = &help;
-    services.FileDialogs = &files;
-    form = std::make_unique<TMain>(services);
+  RealForm() : FormsOnDevice(device) {
     form->installEventFilter(&counter);
     form->show();
-  }
-  ~RealForm() {
-    form.reset();
-    AudioInput = nullptr;
-    audioInput.reset();
-    Fretboard = nullptr;
-    fretboard.reset();
   }
   void ClickSample() { QTest::mouseClick(form->Sample, Qt::LeftButton); }
   bool WaitForData(int count, int timeoutMs = 5000) {

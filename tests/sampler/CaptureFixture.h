@@ -11,9 +11,7 @@
 #include <memory>
 
 #include "app/MainUnit.h"
-#include "chords/FretUnit.h"
-#include "sampler/AudUnit.h"
-#include "support/Recorders.h"
+#include "support/FormsOnDevice.h"
 #include "support/ScriptedWaveInput.h"
 
 namespace tavro_test {
@@ -31,37 +29,16 @@ inline bool EnterDataFolder() {
   return QDir::setCurrent(dir);
 }
 
-struct CaptureFixture {
+// The scripted device, made before the forms that use it.
+struct ScriptedDevice {
+  explicit ScriptedDevice(int deviceCheckResult) { device.deviceCheckResult = deviceCheckResult; }
   ScriptedWaveInput device;
-  RecordingDialogs dialogs;
-  RecordingHelp help;
-  ScriptedFileDialogs files;
-  std::unique_ptr<TFretboard> fretboard;
-  std::unique_ptr<TAudioInput> audioInput;
-  std::unique_ptr<TMain> form;
+};
 
-  // Creates the side windows and then the form (whose FormCreate runs the
-  // device check with deviceCheckResult).
-  explicit CaptureFixture(int deviceCheckResult = kWaveOk) {
-    device.deviceCheckResult = deviceCheckResult;
-    fretboard = std::make_unique<TFretboard>();
-    Fretboard = fretboard.get();
-    audioInput = std::make_unique<TAudioInput>();
-    AudioInput = audioInput.get();
-    TServices services;
-    services.WaveInput = &device;
-    services.Dialogs = &dialogs;
-    services.Help = &help;
-    services.FileDialogs = &files;
-    form = std::make_unique<TMain>(services);
-  }
-  ~CaptureFixture() {
-    form.reset();
-    AudioInput = nullptr;
-    audioInput.reset();
-    Fretboard = nullptr;
-    fretboard.reset();
-  }
+struct CaptureFixture : ScriptedDevice, FormsOnDevice {
+  // The form's FormCreate runs the device check with deviceCheckResult.
+  explicit CaptureFixture(int deviceCheckResult = kWaveOk)
+      : ScriptedDevice(deviceCheckResult), FormsOnDevice(device) {}
 
   // Hands every notification the device has posted to the form (and those
   // its handlers post in turn) to the form, as the event loop would.
@@ -79,7 +56,6 @@ struct CaptureFixture {
     form->SampleClick();
     Notify();
   }
-
 };
 
 }  // namespace tavro_test
