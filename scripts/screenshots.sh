@@ -11,6 +11,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
+# shellcheck source=lib/private-desktop.sh
+source "$source_dir/scripts/lib/private-desktop.sh"
 out=${1:-docs/images}
 build=${TAVRO_SCREENSHOT_BUILD_DIR:-build}
 
@@ -49,21 +51,6 @@ fail() {
   exit 1
 }
 
-# Waits up to 30 s for a visible window titled exactly $1; prints its id.
-wait_window() {
-  local id deadline=$((SECONDS + 30))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    kill -0 "$tavro_pid" 2>/dev/null || return 1
-    sleep 0.2
-  done
-  return 1
-}
-
 # Gives window $1 the keyboard and presses the keys $2...
 keys() {
   local window=$1
@@ -90,26 +77,17 @@ sox -n -r 44100 -c 1 -b 16 "$work/g3.wav" synth 120 sine 196 gain -6
 paplay --device=tavro_sink "$work/g3.wav" &
 player_pid=$!
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-deadline=$((SECONDS + 20))
-while [ ! -s "$work/display" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-export HOME="$work/home"
-export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
-mkdir -p "$HOME"
+start_private_desktop "$work"
 
 # --- the program, in its data folder -----------------------------------------
 (cd "$build/share/tavro" && exec "$build/app/tavro") >"$work/tavro.out" 2>"$work/tavro.err" &
 tavro_pid=$!
-form=$(wait_window "Control Form") || fail "the control form did not appear"
+form=$(wait_window 30 "Control Form") || fail "the control form did not appear"
 
 # Note Sampler: sampling the tone with writing on, and View > Show Input.
 keys "$form" alt+s alt+w
 keys "$form" alt+f Right s
-input=$(wait_window "Audio Input") || fail "the input window did not appear"
+input=$(wait_window 30 "Audio Input") || fail "the input window did not appear"
 sleep 3
 shoot "$form" note-sampler.png
 shoot "$input" show-input.png
@@ -123,7 +101,7 @@ keys "$form" alt+s  # sampling off
 keys "$form" ctrl+Tab
 shoot "$form" media-player.png
 keys "$form" ctrl+Tab Tab Down
-fretboard=$(wait_window "Fretboard") || fail "the fretboard did not appear"
+fretboard=$(wait_window 30 "Fretboard") || fail "the fretboard did not appear"
 keys "$form" Down
 keys "$form" Up
 shoot "$form" chord-reference.png

@@ -16,6 +16,8 @@
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
+# shellcheck source=../../scripts/lib/private-desktop.sh
+source "$(dirname "$0")/../../scripts/lib/private-desktop.sh"
 prefix="/opt/tavro test"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavro install.XXXXXX")
 xvfb_pid=""
@@ -38,22 +40,6 @@ trap 'exit 1' INT TERM
 fail() {
   echo "install test: FAILED: $*" >&2
   exit 1
-}
-
-# Waits up to $1 seconds for a visible window titled exactly $2; prints its id.
-wait_window() {
-  local seconds=$1 title=$2 id
-  local deadline=$((SECONDS + seconds))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1 || true)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    if [ -n "$tavro_pid" ] && ! kill -0 "$tavro_pid" 2>/dev/null; then return 1; fi
-    sleep 0.2
-  done
-  return 1
 }
 
 # The titles of the visible windows on the test's X server, for messages.
@@ -108,17 +94,8 @@ notes=$(grep -c -x 'A  4 5 99 99 99 99 99' "$work/scan.out" || true)
 [ "$notes" -eq 5 ] || fail "tavro-scan named A4 $notes times, expected 5: $(cat "$work/scan.out")"
 
 # --- tavro on a private X server ----------------------------------------------
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-deadline=$((SECONDS + 20))
-while [ ! -s "$work/display" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 # The help collection and any settings of Qt's go to the test's own home.
-export HOME="$work/home"
-export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
-mkdir -p "$HOME"
+start_private_desktop "$work"
 
 (cd "$elsewhere" && exec "$root/bin/tavro") >"$work/tavro.out" 2>"$work/tavro.err" &
 tavro_pid=$!
