@@ -19,7 +19,7 @@
 #include "app/Application.h"
 #include "platform/Gauge.h"
 #include "platform/HelpCommand.h"
-#include "platform/MediaPlayer.h"
+#include "player/MediaPlayer.h"
 #include "sampler/NoteText.h"
 
 TMain* Main = nullptr;

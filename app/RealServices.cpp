@@ -4,7 +4,7 @@
 #include "platform/QtFileDialogs.h"
 #include "platform/QtHelpViewer.h"
 #include "platform/QtMessageDialog.h"
-#include "platform/media/MediaBackendFactory.h"
+#include "player/backends/MediaBackendFactory.h"
 
 TRealServices::TRealServices(const QString& helpFile)
     : dialogs_(std::make_unique<TQtMessageDialog>()),

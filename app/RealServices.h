@@ -31,7 +31,4 @@ class TRealServices {
   std::unique_ptr<TQtFileDialogs> fileDialogs_;
   std::unique_ptr<GstWaveInput> waveInput_;  // the sound server's capture source (initialises GStreamer)
   std::unique_ptr<TMediaBackendFactory> media_;  // MIDI, files and the default CD drive
-  // The wave input (TServices::WaveInput) and the media back ends
-  // (TServices::Media) come with the capture and media work: their owners go
-  // here and their fields are filled in Services().
 };

@@ -21,7 +21,7 @@
 #include "chords/FretUnit.h"
 #include "sampler/AudUnit.h"
 #include "sampler/BufferAnalysis.h"
-#include "sampler/GuitarNotes.h"
+#include "synth/GuitarNotes.h"
 #include "tests/support/FormsOnDevice.h"
 #include "tests/support/ScriptedWaveInput.h"
 

@@ -3,9 +3,9 @@
 // files written here, for three tables side by side:
 //   - exact-bin: each note keyed at the bin an in-tune pure tone gives (the
 //     naive table a pure tone alone suggests);
-//   - pure-tone: what tools/make_notes_table writes (keys a quarter tone up),
+//   - pure-tone: what tools/tavro-make-notes-table writes (keys a quarter tone up),
 //     regenerated into a temporary folder in this run;
-//   - shipped: data/Notes.dat (tools/tune_notes_table).
+//   - shipped: data/Notes.dat (tools/tavro-tune-notes-table).
 // Sound sets, every one scored on loud buffers only:
 //   - in-tune pure tones at amplitudes and phases the generator does not use;
 //   - plucked-string takes from the held-out seeds (PluckTakes), which the
@@ -14,7 +14,7 @@
 //     through FluidSynth (a recording of real strings, not one of our models).
 // Wrong names are split into octave errors (same note name, other octave),
 // semitone errors (one semitone off) and others. Also checks that
-// tune_notes_table still writes the shipped table.
+// tavro-tune-notes-table still writes the shipped table.
 //
 // Run by scripts/bench.sh; arguments are ignored (the script passes Google
 // Benchmark options to every program). Exit status 1 when a step fails.
@@ -36,9 +36,9 @@
 
 #include "bench/NoteAccuracyScore.h"
 #include "sampler/BufferAnalysis.h"
-#include "sampler/GuitarNotes.h"
+#include "synth/GuitarNotes.h"
 #include "sampler/NoteTable.h"
-#include "sampler/PluckTakes.h"
+#include "synth/PluckTakes.h"
 
 namespace fs = std::filesystem;
 using tavro::bench::TScore;
@@ -162,7 +162,7 @@ int main() {
             Run(std::string(TUNE_NOTES_TABLE) + " " + retuned.string() + " 2>/dev/null");
   if (ok) {
     std::ofstream(exact, std::ios::binary) << ExactBinTable();
-    std::cout << "tune_notes_table writes the shipped table: "
+    std::cout << "tavro-tune-notes-table writes the shipped table: "
               << (ReadFile(retuned) == ReadFile(shipped) ? "yes" : "NO (regenerate data/Notes.dat)") << "\n";
   }
   std::vector<TSoundSet> sets;

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/TextReader.h"
+#include "base/TextReader.h"
 #include "sampler/NoteEntry.h"
 
 namespace tavro {

@@ -25,7 +25,7 @@
 #include "chords/ChordList.h"
 #include "chords/FretUnit.h"
 #include "platform/MessageDialog.h"
-#include "platform/TextReader.h"
+#include "base/TextReader.h"
 
 namespace {
 

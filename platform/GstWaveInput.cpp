@@ -8,20 +8,29 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <string>
+
+#include "base/CaptureFormat.h"
 
 namespace {
 
-// Constant pipeline texts: nothing from outside ever goes into them.
-// latency-time is one buffer (2048/11025 s = 185759.6 us) so pulsesrc reads in
-// fragments of one buffer (design.md: ~0.3 % of a core instead of ~2.8 %
-// with 10 ms fragments); buffer-time holds two of them, the least the ring
-// buffer accepts.
-constexpr const char* kCapturePipeline =
-    "pulsesrc name=src client-name=Tavro latency-time=185760 buffer-time=371520"
-    " ! audioconvert ! audioresample"
-    " ! audio/x-raw,format=U8,rate=11025,channels=1"
-    " ! audiobuffersplit output-buffer-duration=2048/11025 strict-buffer-size=true"
-    " ! appsink name=sink sync=false async=false max-buffers=1 drop=true";
+// Pipeline texts made only of our own constants: nothing from outside ever
+// goes into them. latency-time is one buffer (2048/11025 s = 185759.6 us) so
+// pulsesrc reads in fragments of one buffer (~0.3 % of a core instead of
+// ~2.8 % with 10 ms fragments); buffer-time holds two of them, the least the
+// ring buffer accepts.
+std::string CapturePipeline() {
+  using namespace tavro;
+  const auto bufferUs = static_cast<long>(kBufferSeconds * 1e6 + 0.5);
+  const std::string rate = std::to_string(kCaptureRate);
+  return "pulsesrc name=src client-name=Tavro latency-time=" + std::to_string(bufferUs) +
+         " buffer-time=" + std::to_string(2 * bufferUs) +
+         " ! audioconvert ! audioresample"
+         " ! audio/x-raw,format=U8,rate=" + rate + ",channels=" + std::to_string(kCaptureChannels) +
+         " ! audiobuffersplit output-buffer-duration=" + std::to_string(kSamplesPerBuffer) + "/" + rate +
+         " strict-buffer-size=true"
+         " ! appsink name=sink sync=false async=false max-buffers=1 drop=true";
+}
 
 // The device check: any input at all, in small fragments so it answers fast.
 constexpr const char* kCheckPipeline =
@@ -173,12 +182,14 @@ int GstWaveInput::DeviceCheck() {
 int GstWaveInput::Open(TWaveHandle* handle, const TWaveFormat& format, QObject* window) {
   if (!handle || !window) return kWaveErrInvalParam;
   if (device_) return kWaveErrAllocated;
-  if (format.FormatTag != kWaveFormatPcm || format.Channels != 1 || format.SamplesPerSec != 11025 ||
-      format.BitsPerSample != 8 || format.BlockAlign != 1 || format.AvgBytesPerSec != 11025)
+  if (format.FormatTag != kWaveFormatPcm || format.Channels != tavro::kCaptureChannels ||
+      format.SamplesPerSec != static_cast<std::uint32_t>(tavro::kCaptureRate) ||
+      format.BitsPerSample != tavro::kCaptureBits || format.BlockAlign != 1 ||
+      format.AvgBytesPerSec != static_cast<std::uint32_t>(tavro::kCaptureRate))
     return kWaveErrBadFormat;
 
   GError* err = nullptr;
-  GstElement* pipeline = gst_parse_launch(kCapturePipeline, &err);
+  GstElement* pipeline = gst_parse_launch(CapturePipeline().c_str(), &err);
   if (pipeline) gst_object_ref_sink(pipeline);  // ours, not floating
   if (err) {
     lastError_ = err->message;

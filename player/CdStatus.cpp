@@ -1,6 +1,6 @@
 #include "player/CdStatus.h"
 
-#include "platform/media/Tmsf.h"
+#include "player/Tmsf.h"
 
 namespace tavro {
 

@@ -6,7 +6,7 @@
 
 #include "app/MainUnit.h"
 #include "platform/Gauge.h"
-#include "platform/MediaPlayer.h"
+#include "player/MediaPlayer.h"
 #include "player/CdStatus.h"
 
 namespace {

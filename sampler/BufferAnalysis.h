@@ -2,17 +2,17 @@
 #include <cstdint>
 #include <span>
 
+#include "base/CaptureFormat.h"
 #include "spectrum/Fourier.h"
 
 // The analysis of one captured buffer: input level, the transform, and the
 // pitch pick over the guitar's range.
 namespace tavro {
 
-inline constexpr std::int32_t kSamplesPerBuffer = 2048;   // samples in one capture buffer
 inline constexpr std::int32_t kFirstScannedPoint = 15;    // bin 14, 75.37 Hz
 inline constexpr std::int32_t kLastScannedPoint = 210;    // bin 209, 1125.11 Hz
 inline constexpr double kLoudThreshold = 500.0;           // the strongest magnitude must exceed it
-inline constexpr double kHzPerBin = 11025.0 / 2048.0;     // 5.38330078125 Hz
+inline constexpr double kHzPerBin = static_cast<double>(kCaptureRate) / kSamplesPerBuffer;  // 5.38330078125 Hz
 
 struct TAnalysis {
   std::uint32_t Level = 0;   // mean absolute deviation from 128, rounded half to even: 0..128

@@ -20,6 +20,7 @@
 #include <QPushButton>
 
 #include "app/MainUnit.h"
+#include "base/CaptureFormat.h"
 #include "platform/MessageDialog.h"
 
 namespace {
@@ -31,10 +32,17 @@ constexpr const char* kPrepareError = "There was an error preparing a wave heade
 constexpr const char* kAddError = "There was an error adding a wave buffer.  Check hardware.";
 constexpr const char* kUnprepareError = "There was an error unpreparing a wave header.  Check hardware.";
 
-constexpr std::uint32_t kBufferBytes = 2048;  // one buffer: 2048 samples, 185.8 ms
+// One buffer: 2048 one-byte samples, 185.8 ms.
+constexpr auto kBufferBytes = static_cast<std::uint32_t>(tavro::kSamplesPerBuffer);
 
 // The recording format: PCM, mono, 8 bits, 11025 samples a second.
-constexpr TWaveFormat kCaptureFormat{kWaveFormatPcm, 1, 11025, 11025, 1, 8, 0};
+constexpr TWaveFormat kCaptureFormat{kWaveFormatPcm,
+                                     static_cast<std::uint16_t>(tavro::kCaptureChannels),
+                                     static_cast<std::uint32_t>(tavro::kCaptureRate),
+                                     static_cast<std::uint32_t>(tavro::kCaptureRate),
+                                     1,
+                                     static_cast<std::uint16_t>(tavro::kCaptureBits),
+                                     0};
 
 void ShowError(const TMain& form, const char* text) {
   form.Services().Dialogs->ShowMessage(QString::fromLatin1(text), TMsgDlgType::mtError);

@@ -3,7 +3,7 @@
 
 #include "app/MainUnit.h"
 #include "platform/MessageDialog.h"
-#include "platform/TextReader.h"
+#include "base/TextReader.h"
 #include "sampler/NoteTable.h"
 
 bool TMain::AnalyseBuffer(std::span<const std::uint8_t, tavro::kSamplesPerBuffer> buffer) {

@@ -16,7 +16,7 @@
 #include <span>
 #include <string>
 
-#include "platform/TextReader.h"
+#include "base/TextReader.h"
 #include "sampler/NoteEntry.h"
 
 namespace tavro {
@@ -79,7 +79,7 @@ std::string NoteLogLine(const TNoteEntry& entry);
 std::string NoteRowText(const TNoteEntry& entry);
 
 // Writes rows in the given order, each ended by CR LF. Used by the table
-// generator (tools/make_notes_table) and by anything else that writes a table.
+// generator (tools/tavro-make-notes-table) and by anything else that writes a table.
 void WriteNoteTable(std::ostream& out, std::span<const TNoteEntry> rows);
 
 }  // namespace tavro

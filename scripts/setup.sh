@@ -11,7 +11,7 @@ PACKAGES=(
   # recommends them, and recommends are not installed)
   libclang-rt-dev
   # user interface and help
-  qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools
+  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools
   qt6-documentation-tools libqt6help6 libqt6sql6-sqlite
   # capture and playback
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
@@ -51,7 +51,6 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 echo "setup: installing ${#missing[@]} packages: ${missing[*]}"
-stamp=/var/lib/apt/periodic/update-success-stamp
 lists=$(find /var/lib/apt/lists -maxdepth 1 -name '*Packages*' -mmin -1440 2>/dev/null | head -n 1)
 if [ -z "$lists" ]; then
   $SUDO apt-get update -qq

@@ -2,7 +2,7 @@
 //   splash.png  320 x 202, 256 colours: an electric guitar over sheet music
 //               (the splash form and the About box)
 //   emblem.png   70 x 70: a plectrum with the program's initial (About box)
-// Usage: tavro_make_pictures <output folder>   (needs no display: it runs
+// Usage: tavro-make-pictures <output folder>   (needs no display: it runs
 // with QT_QPA_PLATFORM=offscreen). The results are checked in under data/;
 // run it again after changing the drawing. Everything is drawn from numbers
 // here, so the output is the same on every run with the same fonts.
@@ -296,14 +296,14 @@ QImage Emblem() {
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: tavro_make_pictures <output folder>\n");
+    std::fprintf(stderr, "usage: tavro-make-pictures <output folder>\n");
     return 2;
   }
   const QDir out(QString::fromLocal8Bit(argv[1]));
   bool ok = Splash().save(out.filePath(QStringLiteral("splash.png")));
   ok = Emblem().save(out.filePath(QStringLiteral("emblem.png"))) && ok;
   if (!ok) {
-    std::fprintf(stderr, "tavro_make_pictures: cannot write into %s\n", argv[1]);
+    std::fprintf(stderr, "tavro-make-pictures: cannot write into %s\n", argv[1]);
     return 1;
   }
   return 0;

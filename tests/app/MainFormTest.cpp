@@ -20,7 +20,7 @@
 #include "app/ShellFixture.h"
 #include "app/AppTestMain.h"
 #include "platform/Gauge.h"
-#include "platform/MediaPlayer.h"
+#include "player/MediaPlayer.h"
 
 using tavro_test::ShellFixture;
 using HelpCalls = std::vector<std::pair<THelpCommand, std::int64_t>>;

@@ -24,7 +24,7 @@
 #include "app/AppTestMain.h"
 #include "app/ShellFixture.h"
 #include "platform/Gauge.h"
-#include "sampler/GuitarNotes.h"
+#include "synth/GuitarNotes.h"
 
 using tavro_test::ShellFixture;
 

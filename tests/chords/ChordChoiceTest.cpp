@@ -19,7 +19,7 @@
 #include "app/Application.h"
 #include "chords/FretGeometry.h"
 #include "sampler/CaptureFixture.h"
-#include "sampler/GuitarNotes.h"
+#include "synth/GuitarNotes.h"
 
 using tavro_test::CaptureFixture;
 using Calls = std::vector<std::string>;

@@ -31,7 +31,7 @@
 
 #include "chords/ChordFile.h"
 #include "chords/ChordList.h"
-#include "platform/TextReader.h"
+#include "base/TextReader.h"
 
 namespace {
 

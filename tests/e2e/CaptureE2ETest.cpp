@@ -20,7 +20,7 @@
 #include "platform/Chart.h"
 #include "platform/Gauge.h"
 #include "platform/GstWaveInput.h"
-#include "platform/TextReader.h"
+#include "base/TextReader.h"
 #include "sampler/AudUnit.h"
 #include "sampler/NoteTable.h"
 #include "sampler/NoteText.h"

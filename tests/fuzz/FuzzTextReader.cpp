@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/TextReader.h"
+#include "base/TextReader.h"
 
 namespace {
 

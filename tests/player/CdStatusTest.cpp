@@ -1,7 +1,7 @@
 // The CD status line of the media player page, as a table.
 #include <gtest/gtest.h>
 
-#include "platform/media/Tmsf.h"
+#include "player/Tmsf.h"
 #include "player/CdStatus.h"
 
 struct StatusRow {

@@ -13,13 +13,13 @@
 #include "app/Application.h"
 #include "app/MainUnit.h"
 #include "platform/Gauge.h"
-#include "platform/MediaPlayer.h"
-#include "platform/media/MediaBackendFactory.h"
-#include "platform/media/Tmsf.h"
+#include "player/MediaPlayer.h"
+#include "player/backends/MediaBackendFactory.h"
+#include "player/Tmsf.h"
 #include "support/Recorders.h"
 #include "support/ScriptedWaveInput.h"
-#include "tests/platform/MediaFixtures.h"
-#include "tests/platform/MediaScriptedBackend.h"
+#include "tests/player/MediaFixtures.h"
+#include "tests/player/MediaScriptedBackend.h"
 
 using namespace media_test;
 

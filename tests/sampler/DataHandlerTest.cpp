@@ -12,7 +12,7 @@
 #include "platform/Gauge.h"
 #include "sampler/AudUnit.h"
 #include "sampler/CaptureFixture.h"
-#include "sampler/GuitarNotes.h"
+#include "synth/GuitarNotes.h"
 
 using tavro_test::CaptureFixture;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sampler/BufferAnalysis.h"
-#include "sampler/GuitarNotes.h"
+#include "synth/GuitarNotes.h"
 #include "sampler/NoteTable.h"
 
 using tavro::LookupNote;

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "sampler/BufferAnalysis.h"
-#include "sampler/GuitarNotes.h"
+#include "synth/GuitarNotes.h"
 #include "sampler/NoteTable.h"
-#include "sampler/PluckTakes.h"
+#include "synth/PluckTakes.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ TEST(TunedNoteTable, NamesHeldOutPluckedNotesClearlyMoreOftenThanTheExactBinTabl
   EXPECT_GT(shipped, exactBin + 0.15) << "shipped " << shipped << ", exact-bin " << exactBin;
 }
 
-// tools/make_notes_table's table (keys a quarter tone above each note's bin)
+// tools/tavro-make-notes-table's table (keys a quarter tone above each note's bin)
 // already catches most one-bin-high buffers; the tuned table must not lose
 // any ground to it.
 TEST(TunedNoteTable, NamesHeldOutPluckedNotesAtLeastAsOftenAsThePureToneTable) {

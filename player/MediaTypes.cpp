@@ -1,0 +1,13 @@
+#include "player/MediaTypes.h"
+
+std::string DeviceTypeName(TMPDeviceTypes type) {
+  switch (type) {
+    case dtAutoSelect: return "";
+    case dtAVIVideo: return "AVIVideo";
+    case dtCDAudio: return "CDAudio";
+    case dtDigitalVideo: return "DigitalVideo";
+    case dtSequencer: return "Sequencer";
+    case dtWaveAudio: return "WaveAudio";
+  }
+  return "";
+}
