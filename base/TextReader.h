@@ -8,8 +8,8 @@
 // - End of file: no byte left, or the next byte is the end-of-file mark 26
 //   (Ctrl-Z). Nothing after a 26 is ever read.
 // - Line ends: CR LF, a lone CR and a lone LF all end a line, in the same way
-//   (the one fault mended for Linux: editors here write LF). A CR directly
-//   followed by LF is one line end; "LF CR" is two.
+//   (editors on Linux write LF). A CR directly followed by LF is one line
+//   end; "LF CR" is two.
 // - A whole number skips every byte with a code of 32 or below (blanks, tabs,
 //   line ends, control bytes) up to the end of the file, then takes the bytes
 //   up to the next byte with a code of 32 or below (which is not consumed),

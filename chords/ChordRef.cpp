@@ -2,18 +2,12 @@
 // from "Chordlst.dat", and the chord choice, which reads the chord's frets
 // from "Chord.dat" into Current and marks them on the fretboard.
 //
-// Faults of the original chord choice mended here:
-//  - "Chord.dat" with LF line ends reads like CR LF (the text reader's rule);
-//    before, every chord after the first read as six open strings.
-//  - A list item with no line in "Chord.dat" shows "File chord.dat has no
-//    line for this chord." and marks nothing; before, it marked six open
-//    strings, a chord that does not exist.
-//  - A number that is not a number ends the handler with "Invalid numeric
-//    input" before anything changes: Current keeps its frets and the window
-//    is not shown; before, the frets were overwritten half-way first.
-//  - "Chordlst.dat" that exists but cannot be read shows "Chordlst.dat cannot
-//    be read.  Chord database will not work." and leaves the list empty;
-//    start-up goes on.
+// On failure (docs/decisions.md): "Chord.dat" with LF line ends reads like
+// CR LF; a list item with no line in "Chord.dat" shows "File chord.dat has
+// no line for this chord." and marks nothing; a malformed number ends the
+// handler with "Invalid numeric input" before anything changes; an
+// unreadable "Chordlst.dat" shows its message, leaves the list empty and
+// start-up goes on.
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalBlocker>

@@ -60,8 +60,8 @@ void TMain::Timer1Timer() {
     Gauge2->SetProgress(GaugeValue(MediaPlayer1->Position()));
     return;
   }
-  // Mended: after a failed CD load nothing is open, and asking for the
-  // number of tracks would raise at every tick; there is no CD to report.
+  // After a failed CD load nothing is open, and asking for the number of
+  // tracks would raise at every tick; there is no CD to report.
   if (!MediaPlayer1->IsOpen()) {
     Edit1->setText(QString::fromLatin1(tavro::kNoCdText));
     return;

@@ -2,20 +2,12 @@
 // destruction, the Sample button, the start and stop sequences, and the open
 // and close notifications. The data notification is in DataHandler.cpp.
 //
-// Faults of the original capture mended here:
-//  - Open or start fails: the error is shown, a device that was opened is
-//    closed, Recording is cleared and the button reads "&Sample" (before,
-//    "STOP" and Recording stayed set while nothing recorded).
-//  - Sample after a failed device check (no header, no buffer): the
-//    no-device message is shown and capture stays off.
-//  - The sound server goes away during capture: the device is lost, so the
-//    hand-back of the buffer fails and the data handler stops capture with its
-//    message; a later Sample opens a new device, so capture works again once
-//    the server is back.
-// And one consequence of the first: an open notification that is handled
-// after its device was closed again (start failed) finds capture off and
-// does nothing, as the failure table's "device failures while off: none"
-// asks, instead of reporting a prepare failure on a closed device.
+// On failure (docs/decisions.md): an open or start that fails shows its
+// message and leaves capture off with a closed device; Sample without a
+// device shows the no-device message; a lost sound server stops capture
+// through the data handler, and the next Sample opens a new device. An open
+// notification that arrives after its device was closed again finds capture
+// off and does nothing.
 #include <QCoreApplication>
 #include <QPushButton>
 
@@ -95,7 +87,7 @@ void TMain::StartSampling() {
     QCoreApplication::sendPostedEvents(this, TWaveEvent::EventType());
   }
   if (!WaveHdr || !WaveData) {
-    // Mended: no device at creation, so no header and no buffer to record in.
+    // No device at creation, so no header and no buffer to record in.
     ShowError(*this, kNoDevices);
     return;
   }
@@ -104,15 +96,15 @@ void TMain::StartSampling() {
   WaveFormat = kCaptureFormat;
   IWaveInput* device = Services().WaveInput;
   if (device->Open(&WaveIn, WaveFormat, this) != kWaveOk) {
-    // Mended: back to off before the message, so that the dialog's own
-    // event loop (and a click in it) sees capture off.
+    // Back to off before the message, so that the dialog's own event loop
+    // (and a click in it) sees capture off.
     Recording = false;
     Sample->setText("&Sample");
     ShowError(*this, kOpenError);
     return;
   }
   if (device->Start(WaveIn) != kWaveOk) {
-    // Mended: close the opened device (stop, reset, close) and go off.
+    // Close the opened device (stop, reset, close) and go off.
     Sample->setText("&Sample");
     StopSampling();
     ShowError(*this, kStartError);

@@ -209,7 +209,7 @@ class MediaPageTest : public QObject {
     QVERIFY(form->Gauge2->isHidden());
     QVERIFY(!form->MediaPlayer1->IsOpen());
     QVERIFY(form->Timer1->isActive());
-    // Mended: a tick with nothing open in the CD state shows the text, no box.
+    // A tick with nothing open in the CD state shows the text, no box.
     QCOMPARE(ErrorBoxOf(*form, [&] { form->Timer1Timer(); }), QString());
     QCOMPARE(form->Edit1->text(), QStringLiteral("No CD in drive"));
   }

@@ -1,7 +1,7 @@
 // Wave capture on the scripted device: creation and destruction,
 // the Sample button, the start and stop sequences, the open and close
-// notifications, every failure row with its exact message, and the faults
-// mended here.
+// notifications, every failure row with its exact message, and what capture
+// does after a failure (docs/decisions.md).
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -45,7 +45,7 @@ class CaptureTest : public QObject {
     QCOMPARE(f.form->ComboBox1->count(), 0);  // the chord list was not loaded
   }
 
-  // Mended: Sample after a failed check shows the message and stays off.
+  // Sample after a failed check shows the message and stays off.
   void sample_showsNoDevices_andStaysOff_afterFailedCheck() {
     CaptureFixture f(kWaveErrBadDeviceId);
     f.dialogs.shown.clear();
@@ -95,15 +95,15 @@ class CaptureTest : public QObject {
     QVERIFY(f.dialogs.shown.empty());
   }
 
-  // Every failure row of capture (and the mended open and start rows).
+  // Every failure row of capture (open and start failures included).
   void failure_showsExactMessage_data() {
     QTest::addColumn<QString>("failing");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("recordingAfter");
     QTest::addColumn<QString>("captionAfter");
     QTest::addColumn<bool>("queuedAfter");
-    QTest::newRow("open fails (mended)") << "open" << tavro_test::kOpenError << false << "&Sample" << false;
-    QTest::newRow("start fails (mended)") << "start" << tavro_test::kStartError << false << "&Sample" << false;
+    QTest::newRow("open fails") << "open" << tavro_test::kOpenError << false << "&Sample" << false;
+    QTest::newRow("start fails") << "start" << tavro_test::kStartError << false << "&Sample" << false;
     QTest::newRow("prepare fails") << "prepare" << tavro_test::kPrepareError << true << "STOP" << false;
     QTest::newRow("queueing fails at open") << "add" << tavro_test::kAddError << true << "STOP" << false;
   }
