@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace tavro {
+
 // One row of the note table and, at the same time, the fingering drawn on the
 // fretboard. A plain value, copied whole.
 //
@@ -25,3 +27,8 @@ struct TNoteEntry {
 
 // The fret value that leaves a string unmarked.
 inline constexpr std::int32_t kNoFret = 99;
+
+}  // namespace tavro
+
+// The note record's own name, as the forms use it.
+using tavro::TNoteEntry;

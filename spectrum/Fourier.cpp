@@ -6,6 +6,8 @@
 #include <numbers>
 #include <utility>
 
+namespace tavro {
+
 namespace {
 
 constexpr std::int32_t kMaxSize = 32768;
@@ -177,3 +179,5 @@ void TFastFourier::ComputeFFT(int direction) {
     }
   }
 }
+
+}  // namespace tavro

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tavro {
+
 // Weighting windows applied by TFastFourier::Transform before the transform.
 // Held in one byte; the numeric values are part of the stored form design.
 enum TFastFourierWgtWin : std::uint8_t {
@@ -107,3 +109,11 @@ class TFastFourier {
   std::int32_t weightsSize_ = 0;
   int weightsWindow_ = -1;
 };
+
+}  // namespace tavro
+
+// The component's own names, as the forms use them.
+using tavro::EFourierError;
+using tavro::TFastFourier;
+using tavro::TFastFourierWgtWin;
+using enum tavro::TFastFourierWgtWin;
