@@ -66,6 +66,28 @@ TTextReader::TTextReader(std::string bytes)
     : stream_(std::make_unique<std::istringstream>(std::move(bytes), std::ios::in | std::ios::binary)) {}
 
 TTextReader::TTextReader(std::unique_ptr<std::istream> stream) : stream_(std::move(stream)) {}
+
+namespace {
+
+// A read-only stream over bytes owned by someone else. The get area points
+// into those bytes; the stream never writes through it.
+class TViewStream : public std::istream {
+ public:
+  explicit TViewStream(std::string_view bytes) : std::istream(nullptr), buffer_(bytes) { rdbuf(&buffer_); }
+
+ private:
+  struct Buffer : std::streambuf {
+    explicit Buffer(std::string_view bytes) {
+      char* begin = const_cast<char*>(bytes.data());
+      setg(begin, begin, begin + bytes.size());
+    }
+  };
+  Buffer buffer_;
+};
+
+}  // namespace
+
+TTextReader TTextReader::InPlace(std::string_view bytes) { return TTextReader(std::make_unique<TViewStream>(bytes)); }
 TTextReader::TTextReader(TTextReader&&) noexcept = default;
 TTextReader& TTextReader::operator=(TTextReader&&) noexcept = default;
 TTextReader::~TTextReader() = default;

@@ -76,6 +76,10 @@ class TTextReader {
  public:
   // Reads from a copy of bytes in memory.
   explicit TTextReader(std::string bytes);
+  // Reads bytes where they stand, without a copy: bytes must outlive the
+  // reader. For readers made again and again over one text (tavro-scan's
+  // note table, read afresh for every loud buffer).
+  static TTextReader InPlace(std::string_view bytes);
   // Opens path for reading. Nothing when the file cannot be opened (missing,
   // unreadable, or a directory).
   static std::optional<TTextReader> Open(const std::filesystem::path& path);

@@ -78,6 +78,29 @@ TNoteLookup LookupNote(TTextReader& reader, std::int32_t peakBin) {
   return {row, 0};
 }
 
+TNoteTableShape InspectNoteTable(std::string_view bytes) {
+  TNoteTableShape shape;
+  TTextReader reader = TTextReader::InPlace(bytes);
+  for (;;) {
+    const TNoteRowRead next = ReadNoteRow(reader);
+    if (next.Status == TNoteRowStatus::End) break;
+    if (next.Status == TNoteRowStatus::Malformed) {
+      shape.FaultyLine = next.Line;
+      break;
+    }
+    if (shape.Rows > 0 && shape.OutOfOrderLine == 0 && next.Row.Key >= shape.PreviousKey) {
+      shape.OutOfOrderLine = next.Line;
+      shape.OutOfOrderKey = next.Row.Key;
+    }
+    if (shape.OutOfOrderLine == 0) {
+      shape.PreviousLine = next.Line;
+      shape.PreviousKey = next.Row.Key;
+    }
+    ++shape.Rows;
+  }
+  return shape;
+}
+
 std::string NoteLogLine(const TNoteEntry& e) {
   std::string line;
   line += e.Letter;

@@ -10,11 +10,13 @@
 // (the blank after E is the accidental). Numbers follow TTextReader's rules;
 // blank and empty lines before a row are skipped. Rows stand in descending
 // order of Key.
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "base/TextReader.h"
 #include "sampler/NoteEntry.h"
@@ -77,6 +79,26 @@ std::string NoteLogLine(const TNoteEntry& entry);
 // entry as one table row without its line end: Key, a blank, then the log
 // line ("35 A# 2 99 99 99 99 0 99"). ReadNoteRow reads it back unchanged.
 std::string NoteRowText(const TNoteEntry& entry);
+
+// The largest note table tavro-scan reads, in bytes: 1 MiB, far above any
+// real table (the shipped one is under 2 KiB), so that an endless or huge
+// file (/dev/zero) is refused instead of filling memory.
+inline constexpr std::size_t kMaxNoteTableBytes = std::size_t{1} << 20;
+
+// What a whole table holds, told once before it is used (tavro-scan's
+// warnings). Rows are read from the top up to the end or the first faulty
+// row; lines are 1-based.
+struct TNoteTableShape {
+  int Rows = 0;                    // whole rows read
+  int FaultyLine = 0;              // the first faulty row's line; 0 when none was met
+  int OutOfOrderLine = 0;          // the first row whose Key is not below the Key of the row before; 0 when none
+  std::int32_t OutOfOrderKey = 0;  // that row's Key
+  int PreviousLine = 0;            // the line of the row before it
+  std::int32_t PreviousKey = 0;    // and its Key
+};
+// Reads the table whose whole text is bytes. Called by tavro-scan; the
+// window's FindNote reads the file for every lookup and checks nothing ahead.
+TNoteTableShape InspectNoteTable(std::string_view bytes);
 
 // Writes rows in the given order, each ended by CR LF. Used by the table
 // generator (tools/tavro-make-notes-table) and by anything else that writes a table.

@@ -1,9 +1,12 @@
 // tavro-scan: the notes of a recording, as the live sampler would find them.
 //   tavro-scan [--table FILE] [--buffers] AUDIOFILE
-// Decodes AUDIOFILE (ScanDecoder), cuts it into 2048-sample buffers
-// (TBufferCutter), analyses each and looks loud ones up in the note table
-// (TNoteScanner), and prints the report (ScanReport). Exit status: 0 done,
-// 1 unreadable audio file or note table, 2 bad command line.
+// Opens AUDIOFILE once (AudioInput; "-" is standard input), decodes it
+// (AudioDecoder: libsndfile or GStreamer) into the capture format
+// (CaptureConverter), cuts it into 2048-sample buffers (TBufferCutter),
+// analyses each and looks loud ones up in the note table (TNoteScanner), and
+// prints the report (ScanReport). Exit status: 0 done, 1 unreadable audio
+// file or note table, no audio, or a report that cannot be written, 2 bad
+// command line.
 // Without --table the note table is Notes.dat in the current directory, as
 // the program reads it; when there is none there, the one installed with
 // tavro-scan (<its folder>/../share/tavro/Notes.dat), named on standard error.
@@ -13,108 +16,25 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 
+#include "base/CaptureFormat.h"
 #include "sampler/NoteText.h"
-#include "scan/ScanDecoder.h"
+#include "scan/AudioDecoder.h"
+#include "scan/AudioInput.h"
+#include "scan/CaptureConverter.h"
+#include "scan/ScanCommandLine.h"
 #include "scan/ScanReport.h"
+#include "scan/ScanTable.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: tavro-scan [--table FILE] [--buffers] AUDIOFILE\n";
-
-constexpr const char* kHelp =
-    "usage: tavro-scan [--table FILE] [--buffers] AUDIOFILE\n"
-    "\n"
-    "Prints the notes of a recording as Tavro's note sampler finds them.\n"
-    "\n"
-    "AUDIOFILE is any audio file GStreamer can decode (WAV, FLAC, Ogg, MP3, ...).\n"
-    "It is converted to the sampler's capture format (unsigned 8 bits, mono,\n"
-    "11025 samples a second) and cut into consecutive buffers of 2048 samples\n"
-    "(185.8 ms) from the start; a trailing partial buffer is dropped. Each\n"
-    "buffer goes through the same analysis as live sampling (level, Blackman\n"
-    "window, 2048-point transform, the three strongest bins between 75 Hz and\n"
-    "1125 Hz); a loud buffer (strongest magnitude above 500) is looked up in\n"
-    "the note table.\n"
-    "\n"
-    "Output (standard output):\n"
-    "  default     what the list of sampled notes would hold with writing on:\n"
-    "              the line \"Sampled Notes\", then one line per loud buffer:\n"
-    "              note, accidental, octave and the six frets (string 1 first,\n"
-    "              99 = not played), e.g. \"A  4 5 99 99 99 99 99\"\n"
-    "  --buffers   one line per buffer, tab-separated: the buffer's index from 0,\n"
-    "              its start time in seconds with three decimals, the level\n"
-    "              (0..128), the peak bin (bin k = k * 5.383 Hz), \"loud\" or\n"
-    "              \"quiet\", and the note as the note box shows it (\"A4\", \"F#3\";\n"
-    "              empty for a quiet buffer)\n"
-    "\n"
-    "Options:\n"
-    "  --table FILE  the note table to use. Without it: Notes.dat in the current\n"
-    "                directory, as the program reads it; when there is none\n"
-    "                there, the table installed with tavro-scan, that is\n"
-    "                ../share/tavro/Notes.dat from the folder tavro-scan is in\n"
-    "                (/usr/local/share/tavro/Notes.dat for\n"
-    "                /usr/local/bin/tavro-scan), and standard error says so:\n"
-    "                \"tavro-scan: using the note table PATH\"\n"
-    "  --buffers     the per-buffer report described above\n"
-    "  --help        this text\n"
-    "\n"
-    "Exit status: 0 when the file was scanned; 1 when the audio file or the\n"
-    "note table cannot be read (a message says which, on standard error);\n"
-    "2 for a bad command line.\n";
-
 constexpr const char* kTableName = "Notes.dat";
-
-struct Options {
-  std::optional<std::string> table;  // --table FILE, when given
-  bool buffers = false;
-  bool help = false;
-  std::string audio;
-};
-
-// Parses the command line; nothing (after a message) when it is wrong.
-std::optional<Options> Parse(int argc, char** argv) {
-  Options o;
-  bool haveAudio = false;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (!optionsEnded && arg == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-      o.help = true;
-    } else if (!optionsEnded && arg == "--buffers") {
-      o.buffers = true;
-    } else if (!optionsEnded && arg == "--table") {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "tavro-scan: --table needs a file name\n%s", kUsage);
-        return std::nullopt;
-      }
-      o.table = argv[++i];
-    } else if (!optionsEnded && arg.starts_with("--table=")) {
-      o.table = std::string(arg.substr(8));
-    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "tavro-scan: unknown option %s\n%s", argv[i], kUsage);
-      return std::nullopt;
-    } else if (!haveAudio) {
-      o.audio = arg;
-      haveAudio = true;
-    } else {
-      std::fprintf(stderr, "tavro-scan: only one audio file, please\n%s", kUsage);
-      return std::nullopt;
-    }
-  }
-  if (!o.help && !haveAudio) {
-    std::fprintf(stderr, "tavro-scan: no audio file given\n%s", kUsage);
-    return std::nullopt;
-  }
-  return o;
-}
+// The longest wait for data from the audio file, a FIFO or the decoder,
+// and for a note table that is a FIFO or a device.
+constexpr int kStallMs = 10000;
 
 // The folder holding this program's executable, or nothing when it cannot
 // be told. The kernel's link follows symbolic links; argv[0] is the fallback
@@ -143,8 +63,8 @@ std::optional<std::filesystem::path> InstalledTable(const char* argv0) {
 // The note table to read: the one given, else Notes.dat here, else the
 // installed one (said on standard error). Nothing, after a message, when
 // there is none at all.
-std::optional<std::string> ChooseTable(const Options& o, const char* argv0) {
-  if (o.table) return *o.table;
+std::optional<std::string> ChooseTable(const tavro::TScanOptions& o, const char* argv0) {
+  if (o.Table) return *o.Table;
   std::error_code ec;
   if (std::filesystem::exists(kTableName, ec)) return std::string(kTableName);
   const std::optional<std::filesystem::path> installed = InstalledTable(argv0);
@@ -162,95 +82,119 @@ std::optional<std::string> ChooseTable(const Options& o, const char* argv0) {
   return std::nullopt;
 }
 
-// The whole file, or nothing with errno's text in why.
-std::optional<std::string> ReadWhole(const std::string& path, std::string& why) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    why = std::strerror(EISDIR);
-    return std::nullopt;
+// Standard output, with its first write error kept: the scan stops there.
+class TReport {
+ public:
+  void Add(const std::string& line) {
+    text_ += line;
+    text_ += '\n';
+    if (text_.size() >= 1 << 16) Flush();
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    why = std::strerror(errno);
-    return std::nullopt;
+  // Writes what is held; false (and why) once any write has failed.
+  bool Flush() {
+    errno = 0;
+    if (failed_ == 0 && !text_.empty() && std::fwrite(text_.data(), 1, text_.size(), stdout) != text_.size())
+      failed_ = errno != 0 ? errno : EIO;
+    text_.clear();
+    if (failed_ == 0 && std::fflush(stdout) != 0) failed_ = errno != 0 ? errno : EIO;
+    return failed_ == 0;
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) {
-    why = "read error";
-    return std::nullopt;
+  bool Failed() const { return failed_ != 0; }
+  // Flushes and, after a failed write, says so on standard error.
+  bool Finish() {
+    if (Flush()) return true;
+    std::fprintf(stderr, "tavro-scan: cannot write the report: %s\n", std::strerror(failed_));
+    return false;
   }
-  return bytes.str();
-}
+
+ private:
+  std::string text_;
+  int failed_ = 0;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<Options> options = Parse(argc, argv);
+  const std::optional<tavro::TScanOptions> options = tavro::ParseScanCommandLine(argc, argv);
   if (!options) return 2;
-  if (options->help) {
-    std::fputs(kHelp, stdout);
-    return 0;
+  if (options->Help) {
+    std::fputs(tavro::kScanHelp, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
   }
+  const std::string audioName = tavro::PrintableText(options->Audio);
 
-  {
-    std::error_code ec;
-    std::ifstream probe(options->audio, std::ios::binary);
-    const int openErrno = errno;
-    const bool directory = std::filesystem::is_directory(options->audio, ec);
-    if (!probe || directory) {
-      std::fprintf(stderr, "tavro-scan: cannot read %s: %s\n", options->audio.c_str(),
-                   std::strerror(directory ? EISDIR : openErrno));
-      return 1;
-    }
-  }
-
-  const std::optional<std::string> tablePath = ChooseTable(*options, argc > 0 ? argv[0] : nullptr);
-  if (!tablePath) return 1;
   std::string why;
-  const std::optional<std::string> table = ReadWhole(*tablePath, why);
-  if (!table) {
-    std::fprintf(stderr, "tavro-scan: cannot read the note table %s: %s\n", tablePath->c_str(), why.c_str());
+  std::optional<tavro::TAudioInput> input = tavro::OpenAudioInput(options->Audio, kStallMs, why);
+  if (!input) {
+    std::fprintf(stderr, "tavro-scan: cannot read %s: %s\n", audioName.c_str(), why.c_str());
     return 1;
   }
+  const std::optional<std::string> tablePath = ChooseTable(*options, argc > 0 ? argv[0] : nullptr);
+  if (!tablePath) return 1;
+  std::optional<std::string> table = tavro::ReadNoteTableFile(*tablePath, kStallMs, why);
+  if (!table) {
+    std::fprintf(stderr, "tavro-scan: cannot read the note table %s: %s\n", tavro::PrintableText(*tablePath).c_str(),
+                 why.c_str());
+    return 1;
+  }
+  tavro::WarnAboutNoteTable(*tablePath, *table);
+
   gst_init(nullptr, nullptr);
-  tavro::TNoteScanner scanner(*table);
+  tavro::TOpenedDecoder opened = tavro::OpenAudioDecoder(*input, kStallMs);
+  if (!opened.Decoder) {
+    if (opened.NoAudio) {
+      std::fprintf(stderr, "tavro-scan: no audio stream in %s\n", audioName.c_str());
+    } else if (opened.Empty) {
+      std::fprintf(stderr, "tavro-scan: no audio decoded from %s\n", audioName.c_str());
+    } else {
+      std::fprintf(stderr, "tavro-scan: cannot decode %s: %s\n", audioName.c_str(), opened.Error.c_str());
+    }
+    return 1;
+  }
+
+  tavro::TNoteScanner scanner(std::move(*table));
+  TReport report;
   int faultyLine = 0;
-  std::string out;
-  if (!options->buffers) out += std::string(tavro::kNotesHeader) + "\n";
+  if (!options->Buffers) report.Add(std::string(tavro::kNotesHeader));
   tavro::TBufferCutter cutter([&](std::span<const std::uint8_t, tavro::kSamplesPerBuffer> samples) {
-    if (faultyLine != 0) return;
+    if (faultyLine != 0 || report.Failed()) return;
     const tavro::TScanStep step = scanner.Scan(samples);
     if (!step.Buffer) {
       faultyLine = step.FaultyLine;
       return;
     }
-    if (options->buffers) {
-      out += tavro::BufferReportLine(*step.Buffer);
-      out += '\n';
+    if (options->Buffers) {
+      report.Add(tavro::BufferReportLine(*step.Buffer));
     } else if (const auto line = tavro::NotesReportLine(*step.Buffer)) {
-      out += *line;
-      out += '\n';
-    }
-    if (out.size() >= 1 << 16) {
-      std::fwrite(out.data(), 1, out.size(), stdout);
-      out.clear();
+      report.Add(*line);
     }
   });
-  const std::string error = tavro::DecodeToCaptureFormat(options->audio, [&](std::span<const std::uint8_t> chunk) {
-    cutter.Append(chunk);
-  });
+  tavro::TCaptureConverter converter(*opened.Decoder);
+  std::int64_t samples = 0;
+  while (faultyLine == 0 && !report.Failed()) {
+    const std::span<const std::uint8_t> block = converter.Next();
+    if (block.empty()) break;
+    samples += static_cast<std::int64_t>(block.size());
+    cutter.Append(block);
+  }
+  if (samples == 0 && converter.Error().empty()) {
+    std::fprintf(stderr, "tavro-scan: no audio decoded from %s\n", audioName.c_str());
+    return 1;
+  }
+  if (!report.Finish()) return 1;
   if (faultyLine != 0) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "tavro-scan: the note table %s has a faulty row at line %d\n", tablePath->c_str(),
-                 faultyLine);
+    std::fprintf(stderr, "tavro-scan: the note table %s has a faulty row at line %d\n",
+                 tavro::PrintableText(*tablePath).c_str(), faultyLine);
     return 1;
   }
-  if (!error.empty()) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "tavro-scan: cannot decode %s: %s\n", options->audio.c_str(), error.c_str());
+  if (!converter.Error().empty()) {
+    std::fprintf(stderr, "tavro-scan: cannot decode %s: %s\n", audioName.c_str(), converter.Error().c_str());
     return 1;
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  if (cutter.BuffersCut() == 0) {
+    std::fprintf(stderr, "tavro-scan: %s holds %lld samples at %d a second, less than one buffer of %d: nothing to"
+                 " analyse\n", audioName.c_str(), static_cast<long long>(samples), tavro::kCaptureRate,
+                 tavro::kSamplesPerBuffer);
+  }
+  return 0;
 }

@@ -38,12 +38,28 @@ TScanStep TNoteScanner::Scan(std::span<const std::uint8_t, kSamplesPerBuffer> sa
   buffer.Index = next_++;
   buffer.Analysis = AnalyseSamples(samples, fft_);
   if (buffer.Analysis.Loud) {
-    TTextReader reader(table_);
+    TTextReader reader = TTextReader::InPlace(table_);
     const TNoteLookup found = LookupNote(reader, buffer.Analysis.PeakBin);
     if (!found.Row) return TScanStep{std::nullopt, found.FaultyLine};
     buffer.Note = *found.Row;
   }
   return TScanStep{buffer, 0};
+}
+
+std::string PrintableText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code == 127) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 std::string BufferReportLine(const TScannedBuffer& buffer) {
@@ -52,13 +68,13 @@ std::string BufferReportLine(const TScannedBuffer& buffer) {
                 BufferStartSeconds(buffer.Index), static_cast<unsigned>(buffer.Analysis.Level),
                 static_cast<int>(buffer.Analysis.PeakBin), buffer.Analysis.Loud ? "loud" : "quiet");
   std::string line = head;
-  if (buffer.Analysis.Loud && buffer.Note) line += NoteText(*buffer.Note);
+  if (buffer.Analysis.Loud && buffer.Note) line += PrintableText(NoteText(*buffer.Note));
   return line;
 }
 
 std::optional<std::string> NotesReportLine(const TScannedBuffer& buffer) {
   if (!buffer.Analysis.Loud || !buffer.Note) return std::nullopt;
-  return NoteLogLine(*buffer.Note);
+  return PrintableText(NoteLogLine(*buffer.Note));
 }
 
 }  // namespace tavro

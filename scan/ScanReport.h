@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sampler/BufferAnalysis.h"
@@ -61,7 +62,7 @@ struct TScanStep {
 // 3 and 5): AnalyseSamples with a 2048-point Blackman transform, then, for a
 // loud buffer, the note lookup in the table whose whole text is tableBytes
 // (read afresh from those bytes for every loud buffer, as FindNote reads its
-// file).
+// file; the bytes are kept once and read in place, never copied per buffer).
 class TNoteScanner {
  public:
   explicit TNoteScanner(std::string tableBytes);
@@ -74,15 +75,20 @@ class TNoteScanner {
   std::int64_t next_ = 0;
 };
 
+// text with every control byte (codes 0..31 and 127) written as "\xHH"
+// (two upper-case hex digits), so that a table's odd Letter or Accidental
+// never puts a NUL, a line end or an escape sequence into the report.
+std::string PrintableText(std::string_view text);
+
 // --buffers line, without its line end: index, start time in seconds with
 // three decimals, Level, PeakBin, "loud" or "quiet", and the note as the note
 // box shows it (NoteText; empty for a quiet buffer), tab-separated:
-// "12\t2.229\t25\t81\tloud\tA4".
+// "12\t2.229\t25\t81\tloud\tA4". The note goes through PrintableText.
 std::string BufferReportLine(const TScannedBuffer& buffer);
 
 // The default report's lines for a loud buffer: the sampled-notes log line
 // (NoteLogLine), as the list holds it with writing on. Empty for a quiet
-// buffer, which the list does not record.
+// buffer, which the list does not record. The line goes through PrintableText.
 std::optional<std::string> NotesReportLine(const TScannedBuffer& buffer);
 
 }  // namespace tavro

@@ -17,6 +17,8 @@ PACKAGES=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-pulseaudio gstreamer1.0-x
+  # tavro-scan's decoding: audio files and rate conversion
+  libsndfile1-dev libsoxr-dev
   # MIDI (naming the JACK library keeps libfluidsynth-dev from swapping it)
   libfluidsynth-dev libjack-jackd2-dev timgm6mb-soundfont
   # audio CD
@@ -29,6 +31,8 @@ PACKAGES=(
   fonts-wine fonts-comic-neue fonts-liberation2
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
+  # peak memory of a program for the benchmarks (/usr/bin/time)
+  time
   # desktop entry check, window checks and icon rendering
   desktop-file-utils x11-utils librsvg2-bin
   # driving the program under Xvfb for the install test and the screenshots

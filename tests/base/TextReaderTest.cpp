@@ -203,6 +203,23 @@ TEST(TextReader, SeekEoln_skipsBlanksButNotTheLineEnd) {
   EXPECT_FALSE(r.SeekEoln());
 }
 
+// InPlace reads the caller's bytes where they stand: the same rules as a
+// copy, and a change to the bytes before reading is what the reader sees.
+TEST(TextReader, InPlace_readsTheBytesWhereTheyStand) {
+  std::string bytes = "12 x\r\n-7 $1F\n";
+  TTextReader r = TTextReader::InPlace(bytes);
+  bytes[0] = '4';
+  EXPECT_EQ(r.ReadInteger(), 42);
+  EXPECT_EQ(r.ReadChar(), ' ');
+  EXPECT_EQ(r.ReadChar(), 'x');
+  r.ReadLn();
+  EXPECT_EQ(r.Line(), 2);
+  EXPECT_EQ(r.ReadInteger(), -7);
+  EXPECT_EQ(r.ReadInteger(), 31);
+  EXPECT_TRUE(r.SeekEof());
+  EXPECT_EQ(r.ReadChar(), tavro::kEndOfFileMark);
+}
+
 // --- files ---
 
 class TextReaderFile : public ::testing::Test {

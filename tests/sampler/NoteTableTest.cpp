@@ -195,6 +195,45 @@ TEST(Search, StopsAtTheMatch_soAFaultBelowItIsNotRead) {
   EXPECT_EQ(found.FaultyLine, 4);
 }
 
+// The shape tavro-scan warns about: rows, the first key that is not below
+// the one before, the first faulty row.
+struct ShapeCase {
+  const char* name;
+  std::string table;
+  int rows, faultyLine, outOfOrderLine, outOfOrderKey, previousLine, previousKey;
+};
+
+class TableShape : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(TableShape, countsRowsAndFindsTheFirstKeyOutOfOrder) {
+  const ShapeCase& c = GetParam();
+  const tavro::TNoteTableShape s = tavro::InspectNoteTable(c.table);
+  EXPECT_EQ(s.Rows, c.rows);
+  EXPECT_EQ(s.FaultyLine, c.faultyLine);
+  EXPECT_EQ(s.OutOfOrderLine, c.outOfOrderLine);
+  if (c.outOfOrderLine != 0) {
+    EXPECT_EQ(s.OutOfOrderKey, c.outOfOrderKey);
+    EXPECT_EQ(s.PreviousLine, c.previousLine);
+    EXPECT_EQ(s.PreviousKey, c.previousKey);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NoteTable, TableShape,
+    ::testing::Values(
+        ShapeCase{"empty", "", 0, 0, 0, 0, 0, 0},
+        ShapeCase{"onlyBlankLines", "\r\n  \r\n", 0, 0, 0, 0, 0, 0},
+        ShapeCase{"descending", "40 E  2 0 99 99 99 99 99\r\n35 A# 2 99 99 99 99 0 99\r\n30 B  1 1 1 1 1 1 1\r\n",
+                  3, 0, 0, 0, 0, 0},
+        ShapeCase{"risingKey", "40 E  2 0 99 99 99 99 99\r\n35 A# 2 99 99 99 99 0 99\r\n\r\n50 B  1 1 1 1 1 1 1\r\n"
+                  "10 C  1 1 1 1 1 1 1\r\n60 D  1 1 1 1 1 1 1\r\n",
+                  5, 0, 4, 50, 2, 35},
+        ShapeCase{"repeatedKey", "40 E  2 0 99 99 99 99 99\r\n40 F  2 1 99 99 99 99 99\r\n", 2, 0, 2, 40, 1, 40},
+        ShapeCase{"faultyRowEndsTheCount", "40 E  2 0 99 99 99 99 99\r\n35 A# x 99\r\n50 B  1 1 1 1 1 1 1\r\n", 1, 2,
+                  0, 0, 0, 0},
+        ShapeCase{"nothingButNul", std::string(64, '\0'), 0, 0, 0, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<ShapeCase>& c) { return std::string(c.param.name); });
+
 TEST(NoteTableWriter, WritesRowsWithCrLf_andReadsThemBack) {
   const std::vector<TNoteEntry> rows = {Row(40, 'E', ' ', 2, {0, 99, 99, 99, 99, 99}),
                                         Row(35, 'A', '#', 2, {99, 99, 99, 99, 0, 99})};

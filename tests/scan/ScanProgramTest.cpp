@@ -7,36 +7,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ScanRun.h"
 #include "support/PulseTools.h"
 
 namespace {
 
-struct Result {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
+using tavro_test::Lines;
+using Result = tavro_test::ScanResult;
 
-// Runs tavro-scan (or program) with args in workDir, by default the staged
-// data folder; bounded.
+// Runs tavro-scan with args in workDir (default: the staged data folder),
+// or another copy of it, bounded.
 Result Scan(const QStringList& args, const QString& workDir = QString(), const QString& program = QString()) {
-  QProcess p;
-  p.setWorkingDirectory(workDir.isEmpty() ? tavro_test::BinaryDir() + "/share/tavro" : workDir);
-  p.start(program.isEmpty() ? qEnvironmentVariable("TAVRO_SCAN") : program, args);
-  Result r;
-  if (!p.waitForFinished(60000)) {
-    p.kill();
-    p.waitForFinished(5000);
-    r.err = "tavro-scan did not finish within 60 s";
-    return r;
-  }
-  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-  r.out = QString::fromUtf8(p.readAllStandardOutput());
-  r.err = QString::fromUtf8(p.readAllStandardError());
-  return r;
+  tavro_test::ScanSetup setup;
+  setup.workDir = workDir;
+  setup.program = program;
+  return tavro_test::Scan(args, setup);
 }
-
-QStringList Lines(const QString& text) { return text.split('\n', Qt::SkipEmptyParts); }
 
 }  // namespace
 
@@ -199,7 +185,9 @@ class ScanProgramTest : public QObject {
     QCOMPARE(r.exitCode, 0);
     for (const char* word : {"--table FILE", "--buffers", "AUDIOFILE", "Sampled Notes", "tab-separated", "2048",
                              "11025", "Notes.dat", "three decimals", "loud", "quiet", "Exit status",
-                             "../share/tavro/Notes.dat", "tavro-scan: using the note table PATH"})
+                             "../share/tavro/Notes.dat", "tavro-scan: using the note table PATH",
+                             "- for standard input", "libsndfile", "GStreamer", "libsoxr", "1 MiB",
+                             "no audio stream", "cannot be written"})
       QVERIFY2(r.out.contains(word), word);
   }
 

@@ -122,6 +122,25 @@ TEST(NoteScanner, faultyRow_isReportedWithItsLine) {
   EXPECT_EQ(step.FaultyLine, 2);
 }
 
+TEST(PrintableText, writesControlBytesAsHex_andLeavesTheRest) {
+  EXPECT_EQ(tavro::PrintableText("A  4 5"), "A  4 5");
+  EXPECT_EQ(tavro::PrintableText(std::string("\0#\x1b\x7f\xe9", 5)), "\\x00#\\x1B\\x7F\xe9");
+  EXPECT_EQ(tavro::PrintableText(""), "");
+}
+
+// A table whose Letter and Accidental are NUL bytes: the report lines carry
+// no raw NUL.
+TEST(NoteScanner, nulLetterInTheTable_isWrittenAsHex) {
+  tavro::TNoteScanner scanner(std::string("83 \0\0 4 5 99 99 99 99 99\r\n", 26));
+  const auto tone = Tone(440.0, 40.0, kSamplesPerBuffer);
+  const auto step = scanner.Scan(std::span<const std::uint8_t, kSamplesPerBuffer>(tone.data(), kSamplesPerBuffer));
+  ASSERT_TRUE(step.Buffer && step.Buffer->Note);
+  EXPECT_EQ(step.Buffer->Note->Letter, '\0');
+  const std::string list = *tavro::NotesReportLine(*step.Buffer);
+  EXPECT_EQ(list, "\\x00\\x00 4 5 99 99 99 99 99");
+  EXPECT_EQ(tavro::BufferReportLine(*step.Buffer).find('\0'), std::string::npos);
+}
+
 TEST(NoteScanner, emptyTable_givesTheStartingRow) {
   tavro::TNoteScanner scanner("");
   const auto tone = Tone(440.0, 40.0, kSamplesPerBuffer);

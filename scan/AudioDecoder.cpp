@@ -1,0 +1,24 @@
+#include "scan/AudioDecoder.h"
+
+#include <unistd.h>
+
+#include "scan/GstDecoder.h"
+#include "scan/SndfileDecoder.h"
+
+namespace tavro {
+
+const char* DecoderName(TDecoderKind kind) { return kind == TDecoderKind::Sndfile ? "libsndfile" : "GStreamer"; }
+
+TOpenedDecoder OpenAudioDecoder(TAudioInput& input, int stallMs) {
+  if (!input.Stream) {
+    // libsndfile reads from the descriptor's position; GStreamer starts
+    // there again when libsndfile cannot read the file.
+    const off_t start = lseek(input.Fd, 0, SEEK_CUR);
+    std::string why;
+    if (std::unique_ptr<TAudioDecoder> decoder = OpenSndfileDecoder(input.Fd, why)) return {std::move(decoder), "", false, false};
+    if (start < 0 || lseek(input.Fd, start, SEEK_SET) != start) return {nullptr, "cannot go back to the start", false, false};
+  }
+  return OpenGstDecoder(input, stallMs);
+}
+
+}  // namespace tavro

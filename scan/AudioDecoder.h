@@ -1,0 +1,65 @@
+#pragma once
+// tavro-scan's decoding layer: an audio file as mono float samples at the
+// file's own rate, pulled in bounded blocks one after another (streaming:
+// memory does not grow with the file's length). Two decoders stand behind
+// it: libsndfile (SndfileDecoder) for what libsndfile reads from a regular
+// file, GStreamer (GstDecoder) for everything else; OpenAudioDecoder picks.
+// The capture format (8 bits, 11025 a second) is a layer on top
+// (CaptureConverter); a report that wants the file's own samples reads a
+// decoder directly. Called by scan/ScanMain.cpp and tests; GStreamer must be
+// initialised (gst_init) before OpenAudioDecoder.
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "scan/AudioInput.h"
+
+namespace tavro {
+
+enum class TDecoderKind { Sndfile, GStreamer };
+
+// The name of a kind for messages and the README: "libsndfile", "GStreamer".
+const char* DecoderName(TDecoderKind kind);
+
+class TAudioDecoder {
+ public:
+  virtual ~TAudioDecoder() = default;
+
+  virtual TDecoderKind Kind() const = 0;
+  // The file's own sample rate in Hz (> 0).
+  virtual int Rate() const = 0;
+  // The file's channels (>= 1); Read mixes them to mono (their mean).
+  virtual int SourceChannels() const = 0;
+  // Bits of the file's samples when they are linear PCM (8, 16, 24, 32); 0
+  // for float, compressed or unknown coding.
+  virtual int SourceBits() const = 0;
+
+  // Puts the next samples into the front of block: mono, full scale -1..1,
+  // at Rate(). Returns how many (1..block.size()), or 0 at the end of the
+  // audio and on an error (Error() is then non-empty). Waits for the file's
+  // data at most the stall limit given at opening.
+  virtual std::size_t Read(std::span<float> block) = 0;
+  // What went wrong, "" while nothing did.
+  virtual const std::string& Error() const = 0;
+};
+
+// The outcome of opening: a decoder, or why there is none. NoAudio: the
+// file was understood but holds no audio stream (a picture, a video
+// without sound); Error then reads "no audio stream". Empty: the audio
+// stream ended before its first sample; Error reads "no audio decoded".
+struct TOpenedDecoder {
+  std::unique_ptr<TAudioDecoder> Decoder;
+  std::string Error;
+  bool NoAudio = false;
+  bool Empty = false;
+};
+
+// Opens input for decoding: a regular file goes to libsndfile first and to
+// GStreamer when libsndfile cannot read it; a stream (pipe, FIFO, character
+// device) goes to GStreamer, which reads it front to back once. input keeps
+// its descriptor; it must outlive the decoder. stallMs: the longest wait for
+// data, here and in every Read.
+TOpenedDecoder OpenAudioDecoder(TAudioInput& input, int stallMs);
+
+}  // namespace tavro

@@ -1,0 +1,23 @@
+#pragma once
+// tavro-scan's command line: its options, the usage line and the --help
+// text. Called by scan/ScanMain.cpp.
+#include <optional>
+#include <string>
+
+namespace tavro {
+
+struct TScanOptions {
+  std::optional<std::string> Table;  // --table FILE, when given
+  bool Buffers = false;              // --buffers
+  bool Help = false;                 // --help or -h
+  std::string Audio;                 // AUDIOFILE; "-" is standard input
+};
+
+extern const char* const kScanUsage;  // "usage: tavro-scan ...\n"
+extern const char* const kScanHelp;   // what --help prints
+
+// Parses argv; nothing, after a message and the usage line on standard
+// error, when the command line is wrong.
+std::optional<TScanOptions> ParseScanCommandLine(int argc, char** argv);
+
+}  // namespace tavro
