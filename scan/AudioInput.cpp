@@ -60,8 +60,8 @@ std::optional<TAudioInput> OpenAudioInput(const std::string& name, int waitMs, s
     return std::nullopt;
   }
   if (!standardInput) {
-    // Our own descriptor: blocking reads from here on (a FIFO now has its
-    // writer); the decoders bound their waits themselves.
+    // Our own descriptor: blocking reads from here on (a FIFO has its writer
+    // by then); the decoders bound their waits themselves.
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
       why = std::strerror(errno);

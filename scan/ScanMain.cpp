@@ -7,6 +7,9 @@
 // prints the report (ScanReport). Exit status: 0 done, 1 unreadable audio
 // file or note table, no audio, or a report that cannot be written, 2 bad
 // command line.
+// On failure (docs/decisions.md): every wait is bounded (10 s), nothing
+// decoded is exit 1 with no report, a failed write stops the scan, a table
+// over 1 MiB is refused, an empty or unordered table only warns.
 // Without --table the note table is Notes.dat in the current directory, as
 // the program reads it; when there is none there, the one installed with
 // tavro-scan (<its folder>/../share/tavro/Notes.dat), named on standard error.

@@ -67,9 +67,9 @@ class TSndfileDecoder final : public TAudioDecoder {
 }  // namespace
 
 std::unique_ptr<TAudioDecoder> OpenSndfileDecoder(int fd, std::string& why) {
-  // libsndfile gets a copy of the descriptor and closes it itself: a failed
-  // sf_open_fd closes the descriptor it was given, whatever it was told.
-  // The copy shares the file position, which the caller may set back.
+  // libsndfile gets a copy of the descriptor and closes it itself
+  // (docs/decisions.md); the copy shares the file position, which the
+  // caller may set back.
   const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) {
     why = std::strerror(errno);

@@ -12,9 +12,7 @@ namespace tavro {
 // A libsndfile decoder reading fd from its current position (through a
 // copy of the descriptor: fd stays open and stays the caller's), or nothing, with
 // libsndfile's reason in why, when libsndfile cannot read it. MPEG audio is
-// refused ("left to GStreamer"): libsndfile 1.2.0 stops at its own length
-// estimate for a variable-bitrate MP3 without a Xing header, and would drop
-// the rest of the file without a word.
+// refused ("left to GStreamer"; docs/decisions.md).
 std::unique_ptr<TAudioDecoder> OpenSndfileDecoder(int fd, std::string& why);
 
 }  // namespace tavro
