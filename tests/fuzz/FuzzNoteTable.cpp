@@ -5,7 +5,9 @@
 // with its line and hands out an all-zero row, never a half-filled one; a
 // whole row reads back unchanged from the text the row writer makes of it;
 // the search either reports the first faulty row it met (the same one a
-// plain scan meets) or keeps the row the descending-key rule gives.
+// plain scan meets) or keeps the row the descending-key rule gives; the
+// table's shape (rows, first fault, first key out of order) agrees with the
+// plain scan; a reader in place gives the same lookup as a copy.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -59,8 +61,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
+  const tavro::TNoteTableShape shape = tavro::InspectNoteTable(text);
+  Check(shape.Rows == static_cast<int>(rows.size()) && shape.FaultyLine == faultyLine);
+  std::size_t firstOutOfOrder = 0;
+  for (std::size_t i = 1; i < rows.size() && firstOutOfOrder == 0; ++i)
+    if (rows[i].Key >= rows[i - 1].Key) firstOutOfOrder = i;
+  Check((shape.OutOfOrderLine != 0) == (firstOutOfOrder != 0));
+  if (firstOutOfOrder != 0)
+    Check(shape.OutOfOrderKey == rows[firstOutOfOrder].Key && shape.PreviousKey == rows[firstOutOfOrder - 1].Key &&
+          shape.PreviousLine < shape.OutOfOrderLine);
+
   tavro::TTextReader reader(text);
   const tavro::TNoteLookup found = tavro::LookupNote(reader, peakBin);
+  tavro::TTextReader inPlace = tavro::TTextReader::InPlace(text);
+  const tavro::TNoteLookup foundInPlace = tavro::LookupNote(inPlace, peakBin);
+  Check(found.Row == foundInPlace.Row && found.FaultyLine == foundInPlace.FaultyLine);
   if (!found.Row) {
     // Only a fault on the way can stop the search; it is the scan's first.
     Check(faultyLine != 0 && found.FaultyLine == faultyLine);

@@ -21,7 +21,9 @@ std::atomic<std::size_t> allocated{0};
 }  // namespace
 
 // The replacements pair malloc with free; GCC cannot see that they match.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 
 void* operator new(std::size_t size) {
   if (counting) allocated += size;
