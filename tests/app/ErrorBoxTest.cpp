@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "app/AppTestMain.h"
+#include "tests/app/AppTestMain.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "app/AppTestMain.h"
-#include "app/ShellFixture.h"
+#include "tests/app/AppTestMain.h"
+#include "tests/support/ShellFixture.h"
 #include "platform/HelpWindow.h"
 #include "platform/QtHelpViewer.h"
 

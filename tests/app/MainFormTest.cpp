@@ -17,8 +17,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/ShellFixture.h"
-#include "app/AppTestMain.h"
+#include "tests/support/ShellFixture.h"
+#include "tests/app/AppTestMain.h"
 #include "platform/Gauge.h"
 #include "player/MediaPlayer.h"
 

@@ -21,8 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/AppTestMain.h"
-#include "app/ShellFixture.h"
+#include "tests/app/AppTestMain.h"
+#include "tests/support/ShellFixture.h"
 #include "platform/Gauge.h"
 #include "synth/GuitarNotes.h"
 

@@ -18,7 +18,7 @@
 
 #include "app/Application.h"
 #include "chords/FretGeometry.h"
-#include "sampler/CaptureFixture.h"
+#include "tests/support/CaptureFixture.h"
 #include "synth/GuitarNotes.h"
 
 using tavro_test::CaptureFixture;

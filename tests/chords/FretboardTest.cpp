@@ -12,7 +12,7 @@
 #include "app/MainUnit.h"
 #include "chords/FretGeometry.h"
 #include "chords/FretUnit.h"
-#include "support/Recorders.h"
+#include "tests/support/Recorders.h"
 
 namespace {
 

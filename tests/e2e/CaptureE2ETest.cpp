@@ -24,8 +24,8 @@
 #include "sampler/AudUnit.h"
 #include "sampler/NoteTable.h"
 #include "sampler/NoteText.h"
-#include "support/FormsOnDevice.h"
-#include "support/PulseTools.h"
+#include "tests/support/FormsOnDevice.h"
+#include "tests/support/PulseTools.h"
 
 namespace {
 

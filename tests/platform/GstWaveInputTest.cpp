@@ -8,8 +8,8 @@
 
 #include "platform/GstWaveInput.h"
 #include "sampler/BufferAnalysis.h"
-#include "support/PulseTools.h"
-#include "support/WaveEventRecorder.h"
+#include "tests/support/PulseTools.h"
+#include "tests/support/WaveEventRecorder.h"
 
 namespace {
 

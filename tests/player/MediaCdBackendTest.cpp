@@ -1,14 +1,18 @@
 // The audio CD back end on a real BIN/CUE disc image of three tracks that
 // the test makes with sox: libcdio's table of contents, playing through
 // cdiocddasrc into the suite's PulseAudio server, TMSF positions, track
-// changes, Eject; and the opens that fail (no drive, not a disc).
+// changes, Eject, and a machine without a drive. Failed opens, playing to
+// the disc's end and pause are in the contract of every back end
+// (MediaBackendContractTest.cpp).
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cdio/cdio.h>
 
 #include "player/backends/CdBackend.h"
 #include "player/Tmsf.h"
 #include "player/CdStatus.h"
-#include "tests/player/MediaFixtures.h"
+#include "tests/support/MediaFixtures.h"
 
 using namespace media_test;
 
@@ -51,11 +55,6 @@ class MediaCdBackendTest : public QObject {
     QCOMPARE(At(cd).Track, 2);
     QCOMPARE(QString::fromStdString(tavro::CdStatusText(cd.Position().Value, cd.Tracks().Value)),
              QStringLiteral("Track 2 of 3, Track Time 0:1"));
-    QVERIFY(cd.Pause().Ok());
-    QCOMPARE(cd.Mode().Value, std::uint32_t{mpPaused});
-    const TTmsf held = At(cd);
-    QTest::qWait(300);
-    QCOMPARE(At(cd), held);
   }
 
   void previous_goesToTheTrackStartOrTheTrackBefore() {
@@ -76,23 +75,15 @@ class MediaCdBackendTest : public QObject {
     QCOMPARE(cd.Mode().Value, std::uint32_t{mpPlaying});
   }
 
-  void play_goesOnToTheNextTrack_andStopsAtTheDiscsEnd() {
+  void play_goesOnToTheNextTrack() {
     TCdBackend cd(QFile::encodeName(cue_).toStdString());
     QVERIFY(cd.Open(CdRequest()).Ok());
-    std::vector<TMPModes> told;
-    cd.SetModeListener([&](TMPModes m) { told.push_back(m); });
     QVERIFY(cd.Next().Ok());
     QVERIFY(cd.Next().Ok());
     QVERIFY(cd.Previous().Ok());  // track 2 (4 s), then track 3 (2 s)
     QVERIFY(cd.Play().Ok());
     QTRY_COMPARE_WITH_TIMEOUT(At(cd).Track, 3, 8000);
     QCOMPARE(cd.Mode().Value, std::uint32_t{mpPlaying});
-    QTRY_COMPARE_WITH_TIMEOUT(cd.Mode().Value, std::uint32_t{mpStopped}, 8000);
-    QCOMPARE(told, std::vector<TMPModes>{mpStopped});
-    QCOMPARE(At(cd), (TTmsf{3, 0, 2, 0}));
-    // Play at the end of the disc starts at the first track.
-    QVERIFY(cd.Play().Ok());
-    QCOMPARE(At(cd).Track, 1);
   }
 
   void eject_takesTheDiscOut() {
@@ -107,24 +98,6 @@ class MediaCdBackendTest : public QObject {
     const TMediaStatus s = cd.Play();
     QCOMPARE(s.Code, std::uint32_t{meNoDisc});
     QVERIFY2(QString::fromStdString(s.Text).contains("There is no disc in the CD drive"), s.Text.c_str());
-  }
-
-  void open_fails_data() {
-    QTest::addColumn<QString>("device");
-    QTest::addColumn<std::uint32_t>("code");
-    QTest::addColumn<QString>("textPart");
-    QTest::newRow("no drive") << "/dev/tavro-no-such-cd-drive" << std::uint32_t{meNoDrive} << "There is no CD drive";
-    QTest::newRow("not a disc") << QFINDTESTDATA("MediaCdBackendTest.cpp") << std::uint32_t{meNoDrive}
-                                << "is not a CD drive or disc image";
-  }
-  void open_fails() {
-    QFETCH(QString, device);
-    QFETCH(std::uint32_t, code);
-    QFETCH(QString, textPart);
-    TCdBackend cd(QFile::encodeName(device).toStdString());
-    const TMediaStatus s = cd.Open(CdRequest());
-    QCOMPARE(s.Code, code);
-    QVERIFY2(QString::fromStdString(s.Text).contains(textPart), s.Text.c_str());
   }
 
   void open_defaultDriveOnAMachineWithoutOne_failsWithNoDrive() {

@@ -1,12 +1,13 @@
 // The MIDI back end on real FluidSynth, playing into the suite's PulseAudio
-// server: the length from our tempo map, a position that moves while
-// playing and comes to the end, pause, rewind, and the failed opens.
-#include <QSignalSpy>
+// server: the length from our tempo map, an RMID file, Previous and Next,
+// and an open without a sound server. Failed opens, playing to the end and
+// pause are in the contract of every back end (MediaBackendContractTest.cpp).
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
-#include <cstdlib>
 
 #include "player/backends/MidiBackend.h"
-#include "tests/player/MediaFixtures.h"
+#include "tests/support/MediaFixtures.h"
 
 using namespace media_test;
 
@@ -15,7 +16,7 @@ class MediaMidiBackendTest : public QObject {
 
  private:
   QTemporaryDir dir_;
-  QString song_, rmi_, junk_, truncated_;
+  QString song_, rmi_;
   static TMediaOpenRequest Request(const QString& path) { return {QFile::encodeName(path).toStdString(), dtAutoSelect, false}; }
 
  private slots:
@@ -23,13 +24,8 @@ class MediaMidiBackendTest : public QObject {
     QVERIFY(dir_.isValid());
     song_ = dir_.filePath("song.mid");
     rmi_ = dir_.filePath("song.rmi");
-    junk_ = dir_.filePath("junk.mid");
-    truncated_ = dir_.filePath("truncated.mid");
     QVERIFY(WriteFile(song_, TempoChangeSong()));
     QVERIFY(WriteFile(rmi_, WrapRmid(TempoChangeSong())));
-    QVERIFY(WriteFile(junk_, RandomBytes(4096, 7)));
-    const Bytes song = TempoChangeSong();
-    QVERIFY(WriteFile(truncated_, Bytes(song.begin(), song.begin() + 60)));
   }
 
   void open_lengthComesFromTheTempoMap() {
@@ -52,44 +48,6 @@ class MediaMidiBackendTest : public QObject {
     QCOMPARE(midi.Length().Value, kSongLengthMs);
   }
 
-  void play_positionMovesAndComesToTheEnd() {
-    TMidiBackend midi;
-    QVERIFY(midi.Open(Request(song_)).Ok());
-    std::vector<TMPModes> told;
-    midi.SetModeListener([&](TMPModes m) { told.push_back(m); });
-    QVERIFY(midi.Play().Ok());
-    QCOMPARE(midi.Mode().Value, std::uint32_t{mpPlaying});
-    QTRY_VERIFY_WITH_TIMEOUT(midi.Position().Value > 0, 5000);
-    const std::uint32_t early = midi.Position().Value;
-    QTRY_VERIFY_WITH_TIMEOUT(midi.Position().Value > early, 5000);
-    QVERIFY(midi.Position().Value <= kSongLengthMs);
-    QTRY_COMPARE_WITH_TIMEOUT(midi.Mode().Value, std::uint32_t{mpStopped}, 10000);
-    QCOMPARE(midi.Position().Value, kSongLengthMs);
-    QCOMPARE(told, std::vector<TMPModes>{mpStopped});
-
-    // Play at the end starts again from the start.
-    QVERIFY(midi.Play().Ok());
-    QVERIFY(midi.Position().Value < kSongLengthMs / 2);
-    QTRY_VERIFY_WITH_TIMEOUT(midi.Position().Value > 0, 5000);
-    QVERIFY(midi.Stop().Ok());
-  }
-
-  void pause_holdsThePosition_andPlayResumes() {
-    TMidiBackend midi;
-    QVERIFY(midi.Open(Request(song_)).Ok());
-    QVERIFY(midi.Play().Ok());
-    QTRY_VERIFY_WITH_TIMEOUT(midi.Position().Value > 200, 5000);
-    QVERIFY(midi.Pause().Ok());
-    QCOMPARE(midi.Mode().Value, std::uint32_t{mpPaused});
-    const std::uint32_t held = midi.Position().Value;
-    QTest::qWait(400);
-    QCOMPARE(midi.Position().Value, held);
-    QVERIFY(midi.Play().Ok());
-    QTRY_VERIFY_WITH_TIMEOUT(midi.Position().Value > held, 5000);
-    QVERIFY(midi.Stop().Ok());
-    QCOMPARE(midi.Mode().Value, std::uint32_t{mpStopped});
-  }
-
   void previousAndNext_goToTheStartAndTheEnd() {
     TMidiBackend midi;
     QVERIFY(midi.Open(Request(song_)).Ok());
@@ -105,27 +63,6 @@ class MediaMidiBackendTest : public QObject {
     QVERIFY(midi.Play().Ok());
     QTRY_VERIFY_WITH_TIMEOUT(midi.Position().Value > 0, 5000);
     QVERIFY(midi.Position().Value < 1000);
-  }
-
-  void open_fails_data() {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<std::uint32_t>("code");
-    QTest::addColumn<QString>("textPart");
-    QTest::newRow("missing") << dir_.filePath("nothere.mid") << std::uint32_t{meFileUnreadable}
-                             << "cannot be read: No such file or directory";
-    QTest::newRow("folder") << dir_.path() << std::uint32_t{meFileUnreadable} << "Is a directory";
-    QTest::newRow("random bytes") << junk_ << std::uint32_t{meUnsupportedFile} << "not a MIDI file";
-    QTest::newRow("truncated") << truncated_ << std::uint32_t{meUnsupportedFile} << "cut short";
-  }
-  void open_fails() {
-    QFETCH(QString, file);
-    QFETCH(std::uint32_t, code);
-    QFETCH(QString, textPart);
-    TMidiBackend midi;
-    const TMediaStatus s = midi.Open(Request(file));
-    QCOMPARE(s.Code, code);
-    QVERIFY2(QString::fromStdString(s.Text).contains(textPart), s.Text.c_str());
-    QVERIFY2(QString::fromStdString(s.Text).contains(file), s.Text.c_str());
   }
 
   void open_withoutASoundServer_failsAndSaysSo() {

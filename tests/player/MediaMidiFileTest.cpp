@@ -6,7 +6,7 @@
 #include <random>
 
 #include "player/MidiFile.h"
-#include "tests/player/MediaMidiBytes.h"
+#include "tests/support/MediaMidiBytes.h"
 
 using namespace media_test;
 using tavro::ReadMidiFile;

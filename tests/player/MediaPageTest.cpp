@@ -16,10 +16,10 @@
 #include "player/MediaPlayer.h"
 #include "player/backends/MediaBackendFactory.h"
 #include "player/Tmsf.h"
-#include "support/Recorders.h"
-#include "support/ScriptedWaveInput.h"
-#include "tests/player/MediaFixtures.h"
-#include "tests/player/MediaScriptedBackend.h"
+#include "tests/support/Recorders.h"
+#include "tests/support/ScriptedWaveInput.h"
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/MediaScriptedBackend.h"
 
 using namespace media_test;
 

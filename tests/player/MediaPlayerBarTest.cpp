@@ -10,7 +10,7 @@
 #include "player/MediaPlayer.h"
 #include "player/ButtonGlyphs.h"
 #include "player/backends/MediaBackendFactory.h"
-#include "tests/player/MediaScriptedBackend.h"
+#include "tests/support/MediaScriptedBackend.h"
 
 using namespace media_test;
 

@@ -11,7 +11,7 @@
 #include "app/MainUnit.h"
 #include "platform/Chart.h"
 #include "sampler/AudUnit.h"
-#include "support/Recorders.h"
+#include "tests/support/Recorders.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "sampler/CaptureFixture.h"
+#include "tests/support/CaptureFixture.h"
 
 using tavro_test::CaptureFixture;
 using Calls = std::vector<std::string>;

@@ -11,7 +11,7 @@
 #include "platform/Chart.h"
 #include "platform/Gauge.h"
 #include "sampler/AudUnit.h"
-#include "sampler/CaptureFixture.h"
+#include "tests/support/CaptureFixture.h"
 #include "synth/GuitarNotes.h"
 
 using tavro_test::CaptureFixture;

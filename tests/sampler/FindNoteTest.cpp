@@ -9,7 +9,7 @@
 
 #include "app/MainUnit.h"
 #include "sampler/NoteTable.h"
-#include "support/Recorders.h"
+#include "tests/support/Recorders.h"
 
 namespace {
 

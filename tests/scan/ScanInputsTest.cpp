@@ -16,7 +16,7 @@
 #include <QThread>
 
 #include "ScanRun.h"
-#include "support/PulseTools.h"
+#include "tests/support/PulseTools.h"
 
 using tavro_test::Lines;
 using tavro_test::Scan;

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "ScanRun.h"
-#include "support/PulseTools.h"
+#include "tests/support/PulseTools.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "support/PulseTools.h"
+#include "tests/support/PulseTools.h"
 
 namespace tavro_test {
 

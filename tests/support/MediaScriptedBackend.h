@@ -4,6 +4,15 @@
 // an error, a device with given capabilities. Every back end the factory
 // makes answers from one shared script and writes its calls into it, so a
 // test can read them after the player has closed the back end.
+//
+// With `runs` set, the back end plays as the real ones do (the contract in
+// tests/player/MediaBackendContractTest.cpp): the position moves with the
+// clock while playing, holds while paused or stopped, and at `length`
+// playing ends and the mode listener hears mpStopped, from a timer on the
+// user-interface thread; Play at the end starts again from the start.
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,8 +27,9 @@ struct MediaScript {
   TMediaStatus createFailure;  // Code != 0: the factory makes nothing
   TMediaStatus openStatus;
   TMediaCapabilities caps{.CanPlay = true};
-  std::uint32_t length = 1000;
-  std::uint32_t position = 0;
+  std::uint32_t length = 1000;  // ms
+  std::uint32_t position = 0;   // ms when `runs`, else any value the test needs
+  bool runs = false;            // play with the clock (see above)
   std::uint32_t positionCode = meNone;
   std::uint32_t tracks = 1;
   std::uint32_t modeCode = meNone;  // the mode query's error code
@@ -43,22 +53,80 @@ class ScriptedMediaBackend : public IMediaBackend {
   explicit ScriptedMediaBackend(std::shared_ptr<MediaScript> s) : s_(std::move(s)) { ++s_->alive; }
   ~ScriptedMediaBackend() override { --s_->alive; }
   TMediaStatus Open(const TMediaOpenRequest&) override { return Log("Open", s_->openStatus); }
-  void Close() override { s_->calls.push_back("Close"); }
+  void Close() override {
+    s_->calls.push_back("Close");
+    Hold();
+    clock_.reset();
+  }
   TMediaCapabilities Capabilities() const override { return s_->caps; }
-  TMediaStatus Play() override { return Mode("Play", mpPlaying); }
-  TMediaStatus Pause() override { return Mode("Pause", mpPaused); }
-  TMediaStatus Stop() override { return Mode("Stop", mpStopped); }
-  TMediaStatus Next() override { return Log("Next", s_->commandStatus); }
-  TMediaStatus Previous() override { return Log("Previous", s_->commandStatus); }
+  TMediaStatus Play() override {
+    if (s_->runs && s_->commandStatus.Ok() && s_->mode != mpPlaying) {
+      if (s_->position >= s_->length) s_->position = 0;
+      from_ = s_->position;
+      since_.start();
+      if (!clock_) {
+        clock_ = std::make_unique<QTimer>();
+        QObject::connect(clock_.get(), &QTimer::timeout, [this] { Tick(); });
+      }
+      clock_->start(20);
+    }
+    return Mode("Play", mpPlaying);
+  }
+  TMediaStatus Pause() override { return Hold("Pause", mpPaused); }
+  TMediaStatus Stop() override { return Hold("Stop", mpStopped); }
+  TMediaStatus Next() override { return Jump("Next", s_->length); }
+  TMediaStatus Previous() override { return Jump("Previous", 0); }
   TMediaStatus Step(std::int32_t frames) override { return Log("Step " + std::to_string(frames), s_->commandStatus); }
   TMediaStatus Eject() override { return Log("Eject", s_->commandStatus); }
   TMediaAnswer Length() override { return Answer("Length", meNone, s_->length); }
-  TMediaAnswer Position() override { return Answer("Position", s_->positionCode, s_->position); }
+  TMediaAnswer Position() override {
+    if (s_->runs) Advance();
+    return Answer("Position", s_->positionCode, s_->position);
+  }
   TMediaAnswer Tracks() override { return Answer("Tracks", meNone, s_->tracks); }
   TMediaAnswer Mode() override { return Answer("Mode", s_->modeCode, s_->mode); }
   void SetModeListener(std::function<void(TMPModes)> listener) override { s_->listener = std::move(listener); }
 
  private:
+  // While playing with `runs`: the position the clock has reached.
+  void Advance() {
+    if (s_->mode != mpPlaying || !since_.isValid()) return;
+    s_->position = std::min<std::uint32_t>(s_->length, from_ + static_cast<std::uint32_t>(since_.elapsed()));
+  }
+  void Tick() {
+    Advance();
+    if (s_->mode != mpPlaying || s_->position < s_->length) return;
+    clock_->stop();
+    s_->mode = mpStopped;
+    if (s_->listener) s_->listener(mpStopped);
+  }
+  // Stops the clock where it is.
+  void Hold() {
+    if (s_->runs) Advance();
+    since_.invalidate();
+    if (clock_) clock_->stop();
+  }
+  TMediaStatus Hold(const std::string& call, TMPModes mode) {
+    if (s_->commandStatus.Ok()) Hold();
+    return Mode(call, mode);
+  }
+  // Next (to the end: a playing device stops there) and Previous (to the
+  // start: a playing device plays on).
+  TMediaStatus Jump(const std::string& call, std::uint32_t to) {
+    if (s_->runs && s_->commandStatus.Ok()) {
+      const bool playing = s_->mode == mpPlaying;
+      Hold();
+      s_->position = to;
+      if (playing && to < s_->length) {
+        from_ = to;
+        since_.start();
+        clock_->start(20);
+      } else if (playing) {
+        s_->mode = mpStopped;
+      }
+    }
+    return Log(call, s_->commandStatus);
+  }
   TMediaStatus Log(const std::string& call, const TMediaStatus& status) {
     s_->calls.push_back(call);
     return status;
@@ -72,6 +140,9 @@ class ScriptedMediaBackend : public IMediaBackend {
     return {code, value};
   }
   std::shared_ptr<MediaScript> s_;
+  std::unique_ptr<QTimer> clock_;  // with `runs`, while playing
+  QElapsedTimer since_;            // since Play, while playing
+  std::uint32_t from_ = 0;         // the position Play started from
 };
 
 class ScriptedMediaFactory : public IMediaBackendFactory {

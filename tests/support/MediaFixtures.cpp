@@ -1,27 +1,14 @@
-#pragma once
-// Media files the media tests make for themselves, in a temporary folder:
-// the MIDI song written byte by byte (MediaMidiBytes.h), a short AVI from
-// gst-launch-1.0 (videotestsrc ! jpegenc ! avimux), a WAV and a BIN/CUE
-// audio disc image of three tracks from sox, and files of random bytes.
-// Every tool runs with bounded time; a missing tool fails the test with a
-// message (scripts/setup.sh installs them all).
-#include <QByteArray>
+// The media files the media tests make (tests/support/MediaFixtures.h).
+#include "tests/support/MediaFixtures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QString>
-#include <QStringList>
-#include <QTemporaryDir>
 #include <random>
-#include <vector>
-
-#include "tests/player/MediaMidiBytes.h"
 
 namespace media_test {
 
-// Runs a tool and waits at most timeoutMs; empty when it succeeded, else
-// what went wrong (with the tool's output).
-inline QString RunTool(const QString& program, const QStringList& args, int timeoutMs = 60000) {
+QString RunTool(const QString& program, const QStringList& args, int timeoutMs) {
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(program, args);
@@ -36,40 +23,35 @@ inline QString RunTool(const QString& program, const QStringList& args, int time
   return {};
 }
 
-inline bool WriteFile(const QString& path, const QByteArray& bytes) {
+bool WriteFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-inline bool WriteFile(const QString& path, const Bytes& bytes) {
+bool WriteFile(const QString& path, const Bytes& bytes) {
   return WriteFile(path, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
 }
 
-inline QByteArray RandomBytes(int size, unsigned seed) {
+QByteArray RandomBytes(int size, unsigned seed) {
   std::mt19937 rng(seed);
   QByteArray out(size, '\0');
   for (char& c : out) c = static_cast<char>(rng() & 0xFF);
   return out;
 }
 
-// AVI: `frames` frames of 160 x 120 at 25 frames a second, JPEG in AVI.
-inline QString MakeAvi(const QString& path, int frames = 50) {
+QString MakeAvi(const QString& path, int frames) {
   return RunTool("gst-launch-1.0",
                  {"-q", "videotestsrc", QStringLiteral("num-buffers=%1").arg(frames), "!",
                   "video/x-raw,width=160,height=120,framerate=25/1", "!", "jpegenc", "!", "avimux", "!",
                   "filesink", "location=" + path});
 }
 
-// WAV: a sine tone, 44100 Hz stereo 16 bits.
-inline QString MakeWav(const QString& path, double seconds) {
+QString MakeWav(const QString& path, double seconds) {
   return RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", QString::number(seconds),
                          "sine", "440", "vol", "0.3"});
 }
 
-// A BIN/CUE audio disc: one raw CD-DA track per entry of `seconds` (16-bit
-// stereo 44100 Hz, little-endian, as a CUE "BINARY" file holds it), each a
-// whole number of 2352-byte sectors; returns the .cue path in *cue.
-inline QString MakeDiscImage(const QString& folder, const std::vector<int>& seconds, QString* cue) {
+QString MakeDiscImage(const QString& folder, const std::vector<int>& seconds, QString* cue) {
   QByteArray bin;
   QString sheet = "FILE \"disc.bin\" BINARY\r\n";
   for (std::size_t i = 0; i < seconds.size(); ++i) {

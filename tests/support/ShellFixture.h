@@ -14,8 +14,8 @@
 #include "app/StartUp.h"
 #include "chords/FretUnit.h"
 #include "sampler/AudUnit.h"
-#include "support/Recorders.h"
-#include "support/ScriptedWaveInput.h"
+#include "tests/support/Recorders.h"
+#include "tests/support/ScriptedWaveInput.h"
 
 namespace tavro_test {
 

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "app/MainUnit.h"
-#include "support/FormsOnDevice.h"
-#include "support/ScriptedWaveInput.h"
+#include "tests/support/FormsOnDevice.h"
+#include "tests/support/ScriptedWaveInput.h"
 
 namespace tavro_test {
 
