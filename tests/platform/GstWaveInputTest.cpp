@@ -1,6 +1,9 @@
 // The real wave input device (GstWaveInput) on real PulseAudio servers: the
 // suite's own (XDG_RUNTIME_DIR from CTest) and, where a test kills the
-// server, a private one started here. Every wait is bounded.
+// server, a private one started here: the device check without a server, a
+// tone heard at its bin, descriptors and threads freed, a server that dies.
+// What every wave input device does, the scripted one too, is in
+// WaveInputContractTest.cpp. Every wait is bounded.
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,11 +48,6 @@ class GstWaveInputTest : public QObject {
     QVERIFY2(tavro_test::MakeTone(tone_, 440.0, 20.0), "sox could not make the test tone");
   }
 
-  void deviceCheck_succeeds_whenServerHasSource() {
-    GstWaveInput device;
-    QCOMPARE(device.DeviceCheck(), kWaveOk);
-  }
-
   void deviceCheck_fails_whenNoServer() {
     qputenv("PULSE_SERVER", "unix:/nonexistent/tavro/native");
     GstWaveInput device;
@@ -67,63 +65,6 @@ class GstWaveInputTest : public QObject {
     QCOMPARE(handle, TWaveHandle(0));
     WaveEventRecorder::Spin(50);
     QVERIFY(window.seen.empty());
-  }
-
-  void open_fails_whenFormatIsNotTheCaptureFormat_data() {
-    QTest::addColumn<int>("field");
-    QTest::newRow("not PCM") << 0;
-    QTest::newRow("stereo") << 1;
-    QTest::newRow("44100 Hz") << 2;
-    QTest::newRow("16 bits") << 3;
-  }
-  void open_fails_whenFormatIsNotTheCaptureFormat() {
-    QFETCH(int, field);
-    TWaveFormat f = kFormat;
-    if (field == 0) f.FormatTag = 2;
-    if (field == 1) f.Channels = 2;
-    if (field == 2) f.SamplesPerSec = 44100;
-    if (field == 3) f.BitsPerSample = 16;
-    GstWaveInput device;
-    WaveEventRecorder window;
-    TWaveHandle handle = 0;
-    QCOMPARE(device.Open(&handle, f, &window), kWaveErrBadFormat);
-    QCOMPARE(handle, TWaveHandle(0));
-  }
-
-  void open_postsOpened_andSecondOpenFails() {
-    GstWaveInput device;
-    WaveEventRecorder window;
-    TWaveHandle h1 = 0, h2 = 0;
-    QCOMPARE(device.Open(&h1, kFormat, &window), kWaveOk);
-    QVERIFY(h1 != 0);
-    QCOMPARE(device.Open(&h2, kFormat, &window), kWaveErrAllocated);
-    QVERIFY(window.WaitFor(TWaveEvent::Opened, 1, 1000));
-    QCOMPARE(window.seen.front().handle, h1);
-    QCOMPARE(device.Close(h1), kWaveOk);
-    QVERIFY(window.WaitFor(TWaveEvent::Closed, 1, 1000));
-    QCOMPARE(device.Open(&h2, kFormat, &window), kWaveOk);
-    QVERIFY2(h2 != h1, "handles are never reused");
-    QCOMPARE(device.Close(h2), kWaveOk);
-  }
-
-  void operations_fail_onClosedOrUnknownHandle() {
-    GstWaveInput device;
-    WaveEventRecorder window;
-    Buffer b;
-    TWaveHandle h = 0;
-    QCOMPARE(device.Start(7), kWaveErrInvalHandle);
-    QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
-    QCOMPARE(device.AddBuffer(h, &b.header), kWaveErrUnprepared);
-    QCOMPARE(device.PrepareHeader(h, nullptr), kWaveErrInvalParam);
-    QCOMPARE(device.PrepareHeader(h, &b.header), kWaveOk);
-    QCOMPARE(device.Close(h), kWaveOk);
-    QCOMPARE(device.Start(h), kWaveErrInvalHandle);
-    QCOMPARE(device.PrepareHeader(h, &b.header), kWaveErrInvalHandle);
-    QCOMPARE(device.AddBuffer(h, &b.header), kWaveErrInvalHandle);
-    QCOMPARE(device.UnprepareHeader(h, &b.header), kWaveErrInvalHandle);
-    QCOMPARE(device.Stop(h), kWaveErrInvalHandle);
-    QCOMPARE(device.Reset(h), kWaveErrInvalHandle);
-    QCOMPARE(device.Close(h), kWaveErrInvalHandle);
   }
 
   // The device fills the one buffer only while it is queued, 2048 samples a
@@ -195,44 +136,6 @@ class GstWaveInputTest : public QObject {
     QVERIFY(count("/proc/self/task") <= threads + 1);
     QCOMPARE(device.DeviceCheck(), kWaveOk);
     QCOMPARE(count("/proc/self/fd"), files);
-  }
-
-  // Reset hands a queued buffer back at once: one more Data event.
-  void reset_returnsQueuedBuffer_atOnce() {
-    GstWaveInput device;
-    WaveEventRecorder window;
-    Buffer b;
-    TWaveHandle h = 0;
-    QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
-    QCOMPARE(device.PrepareHeader(h, &b.header), kWaveOk);
-    QCOMPARE(device.AddBuffer(h, &b.header), kWaveOk);
-    // Not started: nothing arrives.
-    WaveEventRecorder::Spin(400);
-    QCOMPARE(window.Count(TWaveEvent::Data), 0);
-    QCOMPARE(device.Stop(h), kWaveOk);
-    QCOMPARE(device.Reset(h), kWaveOk);
-    QCOMPARE(device.Reset(h), kWaveOk);  // nothing queued any more: no second event
-    QCOMPARE(device.Close(h), kWaveOk);
-    QVERIFY(window.WaitFor(TWaveEvent::Closed, 1, 1000));
-    QCOMPARE(window.Count(TWaveEvent::Data), 1);
-    QCOMPARE(window.seen[1].kind, TWaveEvent::Data);  // Opened, Data, Closed in order
-    QCOMPARE(window.seen[1].bytesRecorded, 0u);
-    QVERIFY(window.seen[1].flags & kWaveHdrDone);
-    QCOMPARE(window.seen[2].kind, TWaveEvent::Closed);
-  }
-
-  // Close hands a still-queued buffer back before it closes.
-  void close_returnsQueuedBuffer() {
-    GstWaveInput device;
-    WaveEventRecorder window;
-    Buffer b;
-    TWaveHandle h = 0;
-    QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
-    QCOMPARE(device.PrepareHeader(h, &b.header), kWaveOk);
-    QCOMPARE(device.AddBuffer(h, &b.header), kWaveOk);
-    QCOMPARE(device.Close(h), kWaveOk);
-    QVERIFY(window.WaitFor(TWaveEvent::Closed, 1, 1000));
-    QCOMPARE(window.Count(TWaveEvent::Data), 1);
   }
 
   // The server goes away during capture: a queued buffer comes back at once,

@@ -8,7 +8,9 @@
 //
 // Posting follows the real device: Open posts Opened, Reset and Close hand a
 // queued header back with a Data event, Close posts Closed, Deliver fills the
-// queued buffer and posts Data. A failing operation changes nothing.
+// queued buffer and posts Data. A failing operation changes nothing. The
+// checks and their result codes are the real device's; the contract in
+// tests/platform/WaveInputContractTest.cpp runs both through the same cases.
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/CaptureFormat.h"
 #include "platform/WaveInput.h"
 
 class ScriptedWaveInput : public IWaveInput {
@@ -45,7 +48,9 @@ class ScriptedWaveInput : public IWaveInput {
     calls.push_back("Open");
     lastFormat = format;
     if (openResult != kWaveOk) return openResult;
+    if (!handle || !window) return kWaveErrInvalParam;
     if (open_) return kWaveErrAllocated;
+    if (!IsCaptureFormat(format)) return kWaveErrBadFormat;
     open_ = nextHandle_++;
     window_ = window;
     *handle = open_;
@@ -63,7 +68,8 @@ class ScriptedWaveInput : public IWaveInput {
     calls.push_back("PrepareHeader");
     if (prepareResult != kWaveOk) return prepareResult;
     if (!IsOpen(handle)) return kWaveErrInvalHandle;
-    if (!header || !header->Data) return kWaveErrInvalParam;
+    if (!IsBuffer(header)) return kWaveErrInvalParam;
+    if (header == queued_) return kWaveErrStillPlaying;
     header->Flags |= kWaveHdrPrepared;
     return kWaveOk;
   }
@@ -71,10 +77,11 @@ class ScriptedWaveInput : public IWaveInput {
     calls.push_back("AddBuffer");
     if (addBufferResult != kWaveOk) return addBufferResult;
     if (!IsOpen(handle)) return kWaveErrInvalHandle;
-    if (!header || !header->Data) return kWaveErrInvalParam;
+    if (!IsBuffer(header)) return kWaveErrInvalParam;
     if (!(header->Flags & kWaveHdrPrepared)) return kWaveErrUnprepared;
     if (queued_) return kWaveErrStillPlaying;
     header->Flags = (header->Flags & ~kWaveHdrDone) | kWaveHdrInQueue;
+    header->BytesRecorded = 0;
     queued_ = header;
     return kWaveOk;
   }
@@ -82,6 +89,7 @@ class ScriptedWaveInput : public IWaveInput {
     calls.push_back("UnprepareHeader");
     if (unprepareResult != kWaveOk) return unprepareResult;
     if (!IsOpen(handle)) return kWaveErrInvalHandle;
+    if (!header) return kWaveErrInvalParam;
     if (header == queued_) return kWaveErrStillPlaying;
     header->Flags &= ~kWaveHdrPrepared;
     return kWaveOk;
@@ -97,8 +105,7 @@ class ScriptedWaveInput : public IWaveInput {
     calls.push_back("Reset");
     if (resetResult != kWaveOk) return resetResult;
     if (!IsOpen(handle)) return kWaveErrInvalHandle;
-    ReturnQueued(0);
-    started_ = false;
+    ReturnQueued(0);  // recording goes on, as on the real device
     return kWaveOk;
   }
   int Close(TWaveHandle handle) override {
@@ -132,6 +139,14 @@ class ScriptedWaveInput : public IWaveInput {
 
  private:
   bool IsOpen(TWaveHandle handle) const { return open_ != 0 && handle == open_; }
+  static bool IsBuffer(const TWaveHeader* header) { return header && header->Data && header->BufferLength != 0; }
+  // PCM mono 8-bit at the capture rate: the one format the real device takes.
+  static bool IsCaptureFormat(const TWaveFormat& f) {
+    return f.FormatTag == kWaveFormatPcm && f.Channels == tavro::kCaptureChannels &&
+           f.SamplesPerSec == static_cast<std::uint32_t>(tavro::kCaptureRate) &&
+           f.BitsPerSample == tavro::kCaptureBits && f.BlockAlign == 1 &&
+           f.AvgBytesPerSec == static_cast<std::uint32_t>(tavro::kCaptureRate);
+  }
   void ReturnQueued(std::uint32_t recorded) {
     if (!queued_) return;
     TWaveHeader* header = queued_;
