@@ -1,9 +1,12 @@
-// The media player page's handlers on the control form: real
-// back ends on files the test makes (MIDI, AVI, WAV, a BIN/CUE disc image),
-// playing into the suite's PulseAudio server; a scripted back end only for
-// what no machine does on demand (a drive without a disc, a failing mode
-// query). Escaped errors go through the application's default error box.
+// The media player page's handlers on the control form (the shared form
+// fixture): real back ends on files the test makes (MIDI, AVI, WAV, a
+// BIN/CUE disc image), playing into the suite's PulseAudio server; a
+// scripted back end only for what no machine does on demand (a drive
+// without a disc, a failing mode query). Escaped errors go through the
+// application's default error box.
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -16,8 +19,7 @@
 #include "player/MediaPlayer.h"
 #include "player/backends/MediaBackendFactory.h"
 #include "player/Tmsf.h"
-#include "tests/support/Recorders.h"
-#include "tests/support/ScriptedWaveInput.h"
+#include "tests/support/CaptureFixture.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/MediaScriptedBackend.h"
 
@@ -29,20 +31,11 @@ class MediaPageTest : public QObject {
  private:
   QTemporaryDir dir_;
   QString song_, avi_, wav_, junkMid_, junkAvi_, cue_;
-  ScriptedWaveInput wave_;
-  RecordingDialogs dialogs_;
-  RecordingHelp help_;
-  ScriptedFileDialogs files_;
 
-  std::unique_ptr<TMain> MakeForm(IMediaBackendFactory* media) {
-    files_ = ScriptedFileDialogs();
-    TServices services;
-    services.WaveInput = &wave_;
-    services.Dialogs = &dialogs_;
-    services.Help = &help_;
-    services.FileDialogs = &files_;
-    services.Media = media;
-    return std::make_unique<TMain>(services);
+  // The control form (the shared form fixture) with the media page's back
+  // ends from media.
+  static std::unique_ptr<tavro_test::CaptureFixture> MakeForms(IMediaBackendFactory* media) {
+    return std::make_unique<tavro_test::CaptureFixture>(kWaveOk, media);
   }
 
   // Runs handler as an event (as a menu click arrives) and returns the text
@@ -78,12 +71,13 @@ class MediaPageTest : public QObject {
 
   void open1Click_midi_loadsAndTheGaugeAdvancesWhilePlaying() {
     TMediaBackendFactory media;
-    auto form = MakeForm(&media);
+    auto forms = MakeForms(&media);
+    TMain* form = forms->form.get();
     form->Gauge2->setVisible(false);
     form->Edit1->setText("old text");
-    files_.openAnswers.push_back(song_);
+    forms->files.openAnswers.push_back(song_);
     form->Open1Click();
-    QCOMPARE(files_.lastOpenFilter, QStringLiteral("MIDI Files|*.MID|AVI Files|*.AVI|All Files|*.*"));
+    QCOMPARE(forms->files.lastOpenFilter, QStringLiteral("MIDI Files|*.MID|AVI Files|*.AVI|All Files|*.*"));
     QCOMPARE(form->Edit1->text(), "Loaded " + song_);
     QVERIFY(!form->Gauge2->isHidden());
     QCOMPARE(form->Gauge2->MaxValue(), int(kSongLengthMs));
@@ -105,8 +99,9 @@ class MediaPageTest : public QObject {
 
   void open1Click_avi_showsItsFirstStep() {
     TMediaBackendFactory media;
-    auto form = MakeForm(&media);
-    files_.openAnswers.push_back(avi_);
+    auto forms = MakeForms(&media);
+    TMain* form = forms->form.get();
+    forms->files.openAnswers.push_back(avi_);
     form->Open1Click();
     QCOMPARE(form->Gauge2->MaxValue(), 2000);
     QCOMPARE(form->MediaPlayer1->Frames(), 1);
@@ -119,8 +114,9 @@ class MediaPageTest : public QObject {
 
   void open1Click_wavThroughAllFiles_plays() {
     TMediaBackendFactory media;
-    auto form = MakeForm(&media);
-    files_.openAnswers.push_back(wav_);
+    auto forms = MakeForms(&media);
+    TMain* form = forms->form.get();
+    forms->files.openAnswers.push_back(wav_);
     form->Open1Click();
     QCOMPARE(form->Edit1->text(), "Loaded " + wav_);
     QCOMPARE(form->Gauge2->MaxValue(), 1000);
@@ -130,7 +126,8 @@ class MediaPageTest : public QObject {
 
   void open1Click_cancelledWithNothingLoaded_showsTheErrorAndLeavesTheTimerOff() {
     TMediaBackendFactory media;
-    auto form = MakeForm(&media);
+    auto forms = MakeForms(&media);
+    TMain* form = forms->form.get();
     const QString box = ErrorBoxOf(*form, [&] { form->Open1Click(); });
     QCOMPARE(box, QStringLiteral("No file or device was named to open."));
     QCOMPARE(form->Edit1->text(), QString());
@@ -140,8 +137,9 @@ class MediaPageTest : public QObject {
 
   void open1Click_cancelledAfterAFile_opensItAgainFromTheStart() {
     TMediaBackendFactory media;
-    auto form = MakeForm(&media);
-    files_.openAnswers.push_back(wav_);
+    auto forms = MakeForms(&media);
+    TMain* form = forms->form.get();
+    forms->files.openAnswers.push_back(wav_);
     form->Open1Click();
     form->Gauge2->SetProgress(500);
     form->Open1Click();  // cancelled
@@ -165,8 +163,9 @@ class MediaPageTest : public QObject {
     QFETCH(QString, file);
     QFETCH(QString, boxStart);
     TMediaBackendFactory media;
-    auto form = MakeForm(&media);
-    files_.openAnswers.push_back(file);
+    auto forms = MakeForms(&media);
+    TMain* form = forms->form.get();
+    forms->files.openAnswers.push_back(file);
     const QString box = ErrorBoxOf(*form, [&] { form->Open1Click(); });
     QVERIFY2(box.startsWith(boxStart), qPrintable(box));
     QVERIFY(box.endsWith('.'));
@@ -177,7 +176,8 @@ class MediaPageTest : public QObject {
 
   void openCD1Click_discImage_reportsTrackAndTime() {
     TMediaBackendFactory media(QFile::encodeName(cue_).toStdString());
-    auto form = MakeForm(&media);
+    auto forms = MakeForms(&media);
+    TMain* form = forms->form.get();
     form->Edit1->setText("Loaded something");
     form->OpenCD1Click();
     QVERIFY(form->Gauge2->isHidden());
@@ -200,8 +200,9 @@ class MediaPageTest : public QObject {
 
   void openCD1Click_noDrive_showsTheError_andLaterTicksSayNoCd() {
     TMediaBackendFactory media(std::string("/dev/tavro-no-such-cd-drive"));
-    auto form = MakeForm(&media);
-    files_.openAnswers.push_back(wav_);
+    auto forms = MakeForms(&media);
+    TMain* form = forms->form.get();
+    forms->files.openAnswers.push_back(wav_);
     form->Open1Click();  // a file first: the timer runs from here on
     QVERIFY(form->Timer1->isActive());
     const QString box = ErrorBoxOf(*form, [&] { form->OpenCD1Click(); });
@@ -217,7 +218,8 @@ class MediaPageTest : public QObject {
   void openCD1Click_modeQueryFails_saysNoCd() {
     ScriptedMediaFactory media;
     media.script->modeCode = meDevice;
-    auto form = MakeForm(&media);
+    auto forms = MakeForms(&media);
+    TMain* form = forms->form.get();
     form->OpenCD1Click();
     QCOMPARE(form->Edit1->text(), QStringLiteral("Cannot Open - No CD?"));
     QVERIFY(!form->Timer1->isActive());
@@ -231,14 +233,15 @@ class MediaPageTest : public QObject {
   void open1Click_modeQueryFails_saysCannotOpen() {
     ScriptedMediaFactory media;
     media.script->caps = {.CanPlay = true, .CanStep = true, .UsesWindow = true};
-    auto form = MakeForm(&media);
-    files_.openAnswers.push_back("/music/a.avi");
+    auto forms = MakeForms(&media);
+    TMain* form = forms->form.get();
+    forms->files.openAnswers.push_back("/music/a.avi");
     form->Open1Click();
     QCOMPARE(media.script->Count("Step 1"), 1);
     form->Timer1->stop();
     form->Gauge2->SetProgress(30);
     media.script->modeCode = meDevice;
-    files_.openAnswers.push_back("/music/b.avi");
+    forms->files.openAnswers.push_back("/music/b.avi");
     form->Open1Click();
     QCOMPARE(form->Edit1->text(), QStringLiteral("Cannot Open"));
     QCOMPARE(form->Gauge2->Progress(), 30);  // not reset by this load
@@ -265,7 +268,8 @@ class MediaPageTest : public QObject {
     ScriptedMediaFactory media;
     media.script->position = position;
     media.script->tracks = tracks;
-    auto form = MakeForm(&media);
+    auto forms = MakeForms(&media);
+    TMain* form = forms->form.get();
     form->OpenCD1Click();
     media.script->calls.clear();
     form->Timer1Timer();
@@ -278,7 +282,8 @@ class MediaPageTest : public QObject {
     ScriptedMediaFactory media;
     media.script->position = PackTmsf({2, 0, 7, 0});
     media.script->tracks = 3;
-    auto form = MakeForm(&media);
+    auto forms = MakeForms(&media);
+    TMain* form = forms->form.get();
     form->OpenCD1Click();
     form->Open1Click();  // cancelled
     QVERIFY(!form->Gauge2->isHidden());
@@ -293,9 +298,10 @@ class MediaPageTest : public QObject {
 
   void open1Click_afterACd_movesTheGaugeAgain() {
     ScriptedMediaFactory media;
-    auto form = MakeForm(&media);
+    auto forms = MakeForms(&media);
+    TMain* form = forms->form.get();
     form->OpenCD1Click();
-    files_.openAnswers.push_back("/music/a.mid");
+    forms->files.openAnswers.push_back("/music/a.mid");
     media.script->length = 2000;
     media.script->position = 500;
     form->Open1Click();

@@ -1,9 +1,11 @@
 #pragma once
-// The control form on a scripted wave device, for the capture and data
-// handler tests: the form, the side windows its handlers feed, recording
-// dialogs, and helpers to hand the device's posted notifications to the form.
-// Tests run in <build>/share/tavro, where the shipped data is staged, as the
-// program does (it opens its data files by bare name).
+// The shared form fixture: the control form on a scripted wave device, with
+// the side windows its handlers feed, recording dialogs, scripted file
+// dialogs and, for the media page, the media back ends a test gives; and
+// helpers to hand the device's posted notifications to the form. The
+// capture tests run in <build>/share/tavro, where the shipped data is
+// staged, as the program does (it opens its data files by bare name); other
+// form tests in a folder of their own.
 #include <QCoreApplication>
 #include <QDir>
 #include <QPushButton>
@@ -37,8 +39,9 @@ struct ScriptedDevice {
 
 struct CaptureFixture : ScriptedDevice, FormsOnDevice {
   // The form's FormCreate runs the device check with deviceCheckResult.
-  explicit CaptureFixture(int deviceCheckResult = kWaveOk)
-      : ScriptedDevice(deviceCheckResult), FormsOnDevice(device) {}
+  // media: the media player page's back ends (not owned; null: none).
+  explicit CaptureFixture(int deviceCheckResult = kWaveOk, IMediaBackendFactory* media = nullptr)
+      : ScriptedDevice(deviceCheckResult), FormsOnDevice(device, media) {}
 
   // Hands every notification the device has posted to the form (and those
   // its handlers post in turn) to the form, as the event loop would.

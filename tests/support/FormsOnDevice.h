@@ -1,7 +1,8 @@
 #pragma once
 // The control form and the two side windows its data handler feeds, on a
-// given wave input device, with recording dialogs, help and file dialogs:
-// what the capture tests and benchmarks drive. The side windows are made
+// given wave input device (and, for the media player page, a given media
+// back-end factory), with recording dialogs, help and file dialogs: what the
+// form tests and the capture benchmarks drive. The side windows are made
 // first and published through their global pointers, so the form's handlers
 // find them; on destruction the form goes first (its FormDestroy stops a
 // running capture), then the windows, and the globals are cleared.
@@ -13,6 +14,7 @@
 #include "app/MainUnit.h"
 #include "chords/FretUnit.h"
 #include "platform/WaveInput.h"
+#include "player/backends/MediaBackend.h"
 #include "sampler/AudUnit.h"
 #include "tests/support/Recorders.h"
 
@@ -26,8 +28,9 @@ struct FormsOnDevice {
   std::unique_ptr<TAudioInput> audioInput;
   std::unique_ptr<TMain> form;
 
-  // Creating the form runs its FormCreate, with the device check.
-  explicit FormsOnDevice(IWaveInput& device) {
+  // Creating the form runs its FormCreate, with the device check. media: the
+  // media player page's back ends (not owned; null: none).
+  explicit FormsOnDevice(IWaveInput& device, IMediaBackendFactory* media = nullptr) {
     fretboard = std::make_unique<TFretboard>();
     Fretboard = fretboard.get();
     audioInput = std::make_unique<TAudioInput>();
@@ -37,6 +40,7 @@ struct FormsOnDevice {
     services.Dialogs = &dialogs;
     services.Help = &help;
     services.FileDialogs = &files;
+    services.Media = media;
     form = std::make_unique<TMain>(services);
   }
   ~FormsOnDevice() {
