@@ -1,7 +1,7 @@
 // libFuzzer target for the standard MIDI file reader (TAVRO_FUZZ=ON, built
 // with clang): any bytes must read without a crash, a leak or undefined
 // behaviour. Seeds (corpus/midi_file): the unit test's song of
-// tests/player/MediaMidiBytes.h, plain and in its RIFF RMID wrapper.
+// tests/support/MediaMidiBytes.h, plain and in its RIFF RMID wrapper.
 #include <cstddef>
 #include <cstdint>
 #include <span>
