@@ -39,6 +39,9 @@ PACKAGES=(
   xdotool
   # closing the real program politely from its start-up test (xcb client)
   libxcb1-dev
+  # the Debian package (scripts/package.sh: dpkg-shlibdeps, dpkg-buildflags)
+  # and its checks: lintian, AppStream validation, the manual pages
+  dpkg-dev file lintian appstream man-db
 )
 
 SUDO=""

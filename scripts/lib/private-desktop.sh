@@ -1,5 +1,5 @@
 # Shell functions for running Tavro on a private X server (Xvfb), shared by
-# scripts/screenshots.sh and the install test. Source it; the caller defines
+# scripts/screenshots.sh, the install test and the package test. Source it; the caller defines
 # fail MESSAGE, sets tavro_pid once the program runs, and kills xvfb_pid
 # when it is done.
 
@@ -37,4 +37,36 @@ wait_window() {
     sleep 0.2
   done
   return 1
+}
+
+# The titles of the visible windows on the private X server, joined by |,
+# for messages.
+window_titles() {
+  xwininfo -root -tree 2>/dev/null | sed -n 's/^ *0x[0-9a-f]* "\(.*\)": .*/\1/p' | tr '\n' '|'
+}
+
+# Fails when a message box of the program is open: an error, a warning or
+# the default error box. WHEN names the moment, LOG is the program's
+# standard error (both for the message).
+#   no_message_box WHEN LOG
+no_message_box() {
+  local boxes
+  boxes=$(xdotool search --onlyvisible --name '^(Error|Warning|Tavro for Windows)$' 2>/dev/null || true)
+  [ -z "$boxes" ] || fail "a message box is open ($1); windows: $(window_titles); program said: $(cat "$2")"
+}
+
+# Ends the program (tavro_pid) through File > Exit on its control form FORM
+# and sets tavro_status to its exit status; fails when it is still running
+# after SECONDS.
+#   exit_through_menu FORM SECONDS
+exit_through_menu() {
+  local form=$1 seconds=$2 deadline
+  timeout 10 xdotool windowfocus --sync "$form" || fail "the control form did not take the keyboard"
+  xdotool key --delay 200 alt+f x
+  deadline=$((SECONDS + seconds))
+  while kill -0 "$tavro_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
+  kill -0 "$tavro_pid" 2>/dev/null && fail "File > Exit did not end the program within $seconds s"
+  tavro_status=0
+  wait "$tavro_pid" || tavro_status=$?
+  tavro_pid=""
 }

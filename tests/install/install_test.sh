@@ -42,18 +42,6 @@ fail() {
   exit 1
 }
 
-# The titles of the visible windows on the test's X server, for messages.
-windows() {
-  xwininfo -root -tree 2>/dev/null | sed -n 's/^ *0x[0-9a-f]* "\(.*\)": .*/\1/p' | tr '\n' '|'
-}
-
-# No message box of the program is open: error, warning or the default error box.
-no_message_box() {
-  local boxes
-  boxes=$(xdotool search --onlyvisible --name '^(Error|Warning|Tavro for Windows)$' 2>/dev/null || true)
-  [ -z "$boxes" ] || fail "a message box is open ($1); windows: $(windows); program said: $(cat "$work/tavro.err")"
-}
-
 for tool in cmake desktop-file-validate sox Xvfb xdotool xwininfo; do
   command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/setup.sh"
 done
@@ -69,13 +57,15 @@ done
 for f in Notes.dat Chordlst.dat Chord.dat inputbackground.bmp Tavro.qch; do
   [ -s "$root/share/tavro/$f" ] || fail "share/tavro/$f is not installed"
 done
-for f in applications/tavro.desktop icons/hicolor/scalable/apps/tavro.svg \
-         icons/hicolor/48x48/apps/tavro.png icons/hicolor/256x256/apps/tavro.png; do
+for f in applications/org.tavro.tavro.desktop metainfo/org.tavro.tavro.metainfo.xml \
+         icons/hicolor/scalable/apps/tavro.svg icons/hicolor/48x48/apps/tavro.png \
+         icons/hicolor/256x256/apps/tavro.png man/man1/tavro.1.gz man/man1/tavro-scan.1.gz \
+         doc/tavro/copyright doc/tavro/changelog.gz; do
   [ -s "$root/share/$f" ] || fail "share/$f is not installed"
 done
 cmp -s "$root/share/tavro/Notes.dat" "$build/share/tavro/Notes.dat" || fail "the installed Notes.dat differs"
 
-validate=$(desktop-file-validate "$root/share/applications/tavro.desktop" 2>&1) ||
+validate=$(desktop-file-validate "$root/share/applications/org.tavro.tavro.desktop" 2>&1) ||
   fail "desktop-file-validate: $validate"
 [ -z "$validate" ] || fail "desktop-file-validate has remarks: $validate"
 
@@ -101,31 +91,24 @@ start_private_desktop "$work"
 tavro_pid=$!
 
 form=$(wait_window 60 "Control Form") ||
-  fail "no window \"Control Form\"; windows: $(windows); program said: $(cat "$work/tavro.err")"
+  fail "no window \"Control Form\"; windows: $(window_titles); program said: $(cat "$work/tavro.err")"
 [ "$(readlink "/proc/$tavro_pid/exe")" = "$root/libexec/tavro/tavro" ] ||
   fail "the running program is $(readlink "/proc/$tavro_pid/exe")"
 [ "$(readlink "/proc/$tavro_pid/cwd")" = "$root/share/tavro" ] ||
   fail "the program runs in $(readlink "/proc/$tavro_pid/cwd"), not in the data folder"
-no_message_box "at start-up"
+no_message_box "at start-up" "$work/tavro.err"
 
 # Chord Reference is the third page; the chord box is the page's only
 # control, and Down chooses the list's first chord.
 timeout 10 xdotool windowfocus --sync "$form" || fail "the control form did not take the keyboard"
 xdotool key --delay 100 ctrl+Tab ctrl+Tab Tab Down
 wait_window 20 "Fretboard" >/dev/null ||
-  fail "choosing a chord showed no fretboard (is the chord list empty?); windows: $(windows)"
-no_message_box "after choosing a chord"
+  fail "choosing a chord showed no fretboard (is the chord list empty?); windows: $(window_titles)"
+no_message_box "after choosing a chord" "$work/tavro.err"
 
 # File > Exit ends the program normally.
-timeout 10 xdotool windowfocus --sync "$form" || fail "the control form did not take the keyboard"
-xdotool key --delay 200 alt+f x
-deadline=$((SECONDS + 30))
-while kill -0 "$tavro_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
-kill -0 "$tavro_pid" 2>/dev/null && fail "File > Exit did not end the program within 30 s"
-status=0
-wait "$tavro_pid" || status=$?
-tavro_pid=""
-[ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$work/tavro.err")"
+exit_through_menu "$form" 30
+[ "$tavro_status" -eq 0 ] || fail "the program ended with status $tavro_status: $(cat "$work/tavro.err")"
 if grep -E -q 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$work/tavro.err"; then
   fail "sanitizer report: $(cat "$work/tavro.err")"
 fi
