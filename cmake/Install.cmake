@@ -56,8 +56,9 @@ add_custom_target(tavro_man ALL DEPENDS ${TAVRO_MAN_PAGES})
 install(FILES ${TAVRO_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The copyright file and the changelog in share/doc/tavro, where a Debian
-# system looks for them (cmake/debian/; the changelog in Debian's format,
-# with the version and maintainer of cmake/Package.cmake).
+# system looks for them (from cmake/debian/; the changelog in Debian's
+# format, with the project's version and the package's maintainer, who is
+# also the Maintainer of the package cmake/Package.cmake makes).
 set(TAVRO_PACKAGE_MAINTAINER "The Tavro authors <tavro@example.org>" CACHE STRING
     "Name and mail address of the package's maintainer")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
