@@ -73,7 +73,7 @@ echo "$depends" | tr ',' '\n' | sed 's/([^)]*)//g; s/^ *//; s/ *$//' >"$work/dep
 tr '|' '\n' <"$work/depends.groups" | sed 's/^ *//; s/ *$//' | sort -u >"$work/depends.names"
 for name in \
     libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6help6 libgstreamer1.0-0 \
-    libgstreamer-plugins-base1.0-0 libfluidsynth3 libcdio19 \
+    libgstreamer-plugins-base1.0-0 libfluidsynth3 libcdio19 libsndfile1 libsoxr0 \
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad \
     gstreamer1.0-plugins-ugly gstreamer1.0-x timgm6mb-soundfont libqt6sql6-sqlite \
     fonts-wine fonts-comic-neue fonts-liberation2; do
