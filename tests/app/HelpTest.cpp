@@ -192,6 +192,38 @@ class HelpTest : public QObject {
     }
   }
 
+  // Help files that are not help: each is reported inside the window, at
+  // every command, and nothing is raised.
+  void badHelpFile_isReportedInTheWindow_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("garbage") << "garbage" << "is not a help file";
+    QTest::newRow("empty") << "empty" << "is not a help file";
+    QTest::newRow("a folder") << "folder" << "is not a help file";
+  }
+  void badHelpFile_isReportedInTheWindow() {
+    QFETCH(QString, kind);
+    QFETCH(QString, report);
+    QTemporaryDir dir;
+    const QString qch = dir.filePath("Bad.qch");
+    if (kind == "folder") {
+      QVERIFY(QDir().mkpath(qch));
+    } else {
+      QFile file(qch);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      if (kind == "garbage")
+        for (int i = 0; i < 100; ++i) file.write("SQLite format 3 is what this is not\n");
+    }
+    TQtHelpViewer viewer(dir.filePath("Bad.hlp"), dir.filePath("collection/Tavro.qhc"));
+    for (THelpCommand command : {hcContents, hcFinder, hcPartialKey, hcContext, hcHelpOnHelp}) {
+      viewer.HelpCommand(command, command == hcContext ? 300 : 0);
+      QVERIFY(viewer.Window()->isVisible());
+      QVERIFY(!viewer.Window()->IsLoaded());
+      QVERIFY2(viewer.Window()->ErrorText().contains(report), qPrintable(viewer.Window()->ErrorText()));
+    }
+    QVERIFY2(viewer.Window()->CurrentText().contains(report), qPrintable(viewer.Window()->CurrentText()));
+  }
+
   void missingHelpFile_isReportedByTheWindow_andTheProgramGoesOn() {
     QTemporaryDir dir;
     TQtHelpViewer viewer("Missing.hlp", dir.filePath("Tavro.qhc"));

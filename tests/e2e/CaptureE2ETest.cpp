@@ -3,7 +3,8 @@
 // is what the form hears: the note box must show the note table's note for
 // it, the level must move, the list must grow while writing, and the chart
 // must hold a buffer's trace while shown. Then fifty start-stop cycles
-// without a leak or a stray message, a missing note table warned about once
+// without a leak or a stray message, 600 fast clicks on Sample, a missing
+// note table warned about once
 // per capture run, and a private server killed during capture. Every wait is bounded. Runs in <build>/share/tavro (the staged
 // data), as the program does.
 #include <QDeadlineTimer>
@@ -169,6 +170,31 @@ class CaptureE2ETest : public QObject {
              qPrintable(QString("threads %1 -> %2").arg(threads).arg(CountEntries("/proc/self/task"))));
     QVERIFY2(CountEntries("/proc/self/fd") <= files + 1,
              qPrintable(QString("files %1 -> %2").arg(files).arg(CountEntries("/proc/self/fd"))));
+  }
+
+  // 600 fast clicks on Sample, none waiting for data: capture ends off (an
+  // even number of clicks) with every device closed, no message is shown,
+  // and sampling works right after.
+  void sixHundredFastClicks_endOff_withoutAMessage_andSamplingWorksAfter() {
+    RealForm f;
+    QVERIFY2(f.dialogs.shown.empty(), "the device check failed on the suite's server");
+    for (int i = 0; i < 600; ++i) {
+      f.ClickSample();
+      QCoreApplication::processEvents();
+    }
+    QVERIFY(!f.form->Recording);
+    QCOMPARE(f.form->Sample->text(), QString("&Sample"));
+    QVERIFY2(WaitUntil([&] { return f.counter.closed >= 300; }, 20000),
+             qPrintable(QString("%1 of 300 devices closed").arg(f.counter.closed)));
+    QTest::qWait(200);
+    QVERIFY2(f.dialogs.shown.empty(), qPrintable(f.dialogs.shown.empty() ? "" : f.dialogs.shown[0].text));
+    tavro_test::Player player;
+    QVERIFY2(player.Play(tone_), "paplay did not start");
+    f.ClickSample();
+    QVERIFY2(WaitUntil([&] { return f.form->NoteBox->text() == expectedNote_; }, 8000),
+             qPrintable("the note box shows '" + f.form->NoteBox->text() + "'"));
+    f.ClickSample();
+    QVERIFY(WaitUntil([&] { return f.counter.closed >= 301; }, 2000));
   }
 
   // "Notes.dat" missing while a held tone is sampled from the real server:

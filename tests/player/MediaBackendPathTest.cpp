@@ -1,7 +1,10 @@
 // One table for the three real media back ends (MIDI, playbin, CD): a path
 // that is neither a regular file nor a block device (a FIFO nobody writes
 // to, a character device) is refused with a clear error before anything
-// opens it, so the user-interface thread never blocks on it.
+// opens it, so the user-interface thread never blocks on it; and a huge file
+// the user opens (4 GiB, sparse) is turned down by its contents without
+// being read whole (the CD back end opens only the drive, never a file the
+// user names).
 //
 // A watchdog stands by for a back end that would open the FIFO anyway: after
 // a few seconds it opens the FIFO's writing end again and again, which
@@ -119,6 +122,36 @@ class MediaBackendPathTest : public QObject {
     QCOMPARE(QString::fromStdString(status.Text), text);
     struct stat st {};
     QVERIFY(::stat(fifo_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+  }
+
+  void open_hugeFile_isTurnedDown_withoutReadingItWhole_data() {
+    QTest::addColumn<MakeBackend>("make");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<std::uint32_t>("code");
+    QTest::addColumn<QString>("textPart");
+    QTest::newRow("MIDI") << MakeBackend([](const std::string&) { return std::make_unique<TMidiBackend>(); })
+                          << "huge.mid" << std::uint32_t{meUnsupportedFile} << "too large to be a MIDI file";
+    QTest::newRow("playbin") << MakeBackend([](const std::string&) { return std::make_unique<TPlaybinBackend>("fakevideosink"); })
+                             << "huge.avi" << std::uint32_t{meUnsupportedFile} << "No media device plays the file";
+  }
+  void open_hugeFile_isTurnedDown_withoutReadingItWhole() {
+    QFETCH(MakeBackend, make);
+    QFETCH(QString, name);
+    QFETCH(std::uint32_t, code);
+    QFETCH(QString, textPart);
+    const std::string path = QFile::encodeName(dir_.filePath(name)).toStdString();
+    QCOMPARE(::truncate(path.c_str(), 0), -1);  // not there yet
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    const bool sized = ::ftruncate(fd, off_t{4} << 30) == 0;
+    ::close(fd);
+    QVERIFY(sized);
+    std::unique_ptr<IMediaBackend> backend = make(path);
+    const TMediaStatus status = backend->Open({path, dtAutoSelect, false});
+    backend->Close();
+    ::unlink(path.c_str());
+    QCOMPARE(status.Code, code);
+    QVERIFY2(QString::fromStdString(status.Text).contains(textPart), status.Text.c_str());
   }
 };
 
