@@ -148,6 +148,11 @@ class TMain : public QMainWindow {
   TNoteEntry Current;
   std::uint32_t Level = 0;
   bool Writing = false;
+  // Set by FindNote when "Notes.dat" is missing or unusable (it has warned
+  // once); the rest of the capture run's loud buffers skip the lookup and
+  // blank the note box. Cleared by StartSampling, so the next run looks (and
+  // warns) again.
+  bool NoteTableFailed = false;
 
  protected:
   bool event(QEvent* e) override;

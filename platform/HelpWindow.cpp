@@ -1,6 +1,7 @@
 #include "platform/HelpWindow.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHelpContentWidget>
@@ -15,11 +16,49 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <filesystem>
 
 namespace {
+
+// What is at a path: nothing, a regular file (symbolic links followed), or
+// something else: a folder, a FIFO, or what cannot be looked at.
+enum class TEntry { None, File, Other };
+TEntry EntryAt(const QString& path) {
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(QFile::encodeName(path).toStdString(), ec);
+  if (st.type() == std::filesystem::file_type::not_found) return TEntry::None;
+  if (ec) return TEntry::Other;
+  return st.type() == std::filesystem::file_type::regular ? TEntry::File : TEntry::Other;
+}
+
+// Makes the collection at file ready for the help file qch (namespace ns;
+// an empty qch: only the collection): it is a regular file or none yet, in a
+// folder that exists or can be made; the help engine sets it up, and qch is
+// registered in it afresh, so a rebuilt or moved help file is what the
+// contents, index and search show. What is not a regular file is never
+// opened (a FIFO would block the engine for good). False when the collection
+// cannot be used; a failed registration's error goes to *error.
+bool PrepareCollection(const QString& file, const QString& qch, const QString& ns, QString* error) {
+  if (EntryAt(file) == TEntry::Other) return false;
+  if (!QDir().mkpath(QFileInfo(file).absolutePath())) return false;
+  QHelpEngineCore core(file);
+  core.setReadOnly(false);
+  if (!core.setupData()) return false;
+  if (qch.isEmpty()) return true;
+  if (!core.documentationFileName(ns).isEmpty() && !core.unregisterDocumentation(ns)) {
+    *error = core.error();
+    return false;
+  }
+  if (!core.registerDocumentation(qch)) {
+    *error = core.error();
+    return false;
+  }
+  return true;
+}
 
 // A text browser that reads qthelp: pages, style sheets and pictures
 // straight from the help engine.
@@ -52,10 +91,7 @@ THelpWindow::THelpWindow(const QString& qchPath, const QString& collectionFile, 
   setAttribute(Qt::WA_QuitOnClose, false);
   resize(760, 520);
 
-  QDir().mkpath(QFileInfo(collectionFile).absolutePath());
-  engine_ = new QHelpEngine(collectionFile, this);
-  engine_->setReadOnly(false);
-  Register(qchPath_);
+  OpenEngine(collectionFile);
 
   browser_ = new THelpBrowser(engine_, this);
   browser_->setObjectName(QStringLiteral("HelpTopic"));
@@ -134,28 +170,42 @@ THelpWindow::THelpWindow(const QString& qchPath, const QString& collectionFile, 
   if (!IsLoaded()) ShowMessagePage(errorText_);
 }
 
-THelpWindow::~THelpWindow() = default;
+// The engine goes first, while the temporary collection it may use is still
+// there.
+THelpWindow::~THelpWindow() { delete engine_; }
 
-void THelpWindow::Register(const QString& qchPath) {
-  if (!QFileInfo::exists(qchPath)) {
-    errorText_ = QStringLiteral("Cannot find the help file \"%1\".").arg(QDir::toNativeSeparators(qchPath));
-    engine_->setupData();
-    return;
+void THelpWindow::OpenEngine(const QString& collectionFile) {
+  // The help file first: what is wrong with it no collection mends.
+  QString qch = qchPath_;
+  if (!QFileInfo::exists(qch)) {
+    errorText_ = QStringLiteral("Cannot find the help file \"%1\".").arg(QDir::toNativeSeparators(qch));
+    qch.clear();
+  } else {
+    namespace_ = QHelpEngineCore::namespaceName(qch);
+    if (namespace_.isEmpty()) {
+      errorText_ = QStringLiteral("\"%1\" is not a help file.").arg(QDir::toNativeSeparators(qch));
+      qch.clear();
+    }
   }
-  namespace_ = QHelpEngineCore::namespaceName(qchPath);
-  if (namespace_.isEmpty()) {
-    errorText_ = QStringLiteral("\"%1\" is not a help file.").arg(QDir::toNativeSeparators(qchPath));
-    engine_->setupData();
-    return;
+  // The collection (docs/decisions.md): the given one; a broken file there
+  // is removed and built afresh; where that fails, a temporary collection.
+  QString registerError;
+  QString chosen = collectionFile;
+  bool ready = PrepareCollection(chosen, qch, namespace_, &registerError);
+  if (!ready && EntryAt(chosen) == TEntry::File && QFile::remove(chosen))
+    ready = PrepareCollection(chosen, qch, namespace_, &registerError);
+  if (!ready) {
+    fallbackDir_ = std::make_unique<QTemporaryDir>();
+    chosen = fallbackDir_->isValid() ? fallbackDir_->filePath(QStringLiteral("Tavro.qhc")) : QString();
+    ready = !chosen.isEmpty() && PrepareCollection(chosen, qch, namespace_, &registerError);
   }
-  engine_->setupData();
-  // Registered afresh at every start, so a rebuilt or moved help file is
-  // what the contents, index and search show.
-  if (!engine_->documentationFileName(namespace_).isEmpty()) engine_->unregisterDocumentation(namespace_);
-  if (!engine_->registerDocumentation(qchPath)) {
+  if (!ready && errorText_.isEmpty()) {
     errorText_ = QStringLiteral("Cannot open the help file \"%1\": %2")
-                     .arg(QDir::toNativeSeparators(qchPath), engine_->error());
+                     .arg(QDir::toNativeSeparators(qch),
+                          registerError.isEmpty() ? QStringLiteral("no help collection can be written") : registerError);
   }
+  engine_ = new QHelpEngine(chosen, this);
+  engine_->setReadOnly(false);
   engine_->setupData();
 }
 

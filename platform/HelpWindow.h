@@ -4,19 +4,25 @@
 // left and the topic on the right, with Back and Forward.
 //
 // The .qch is registered at run time in a writable collection file of our own
-// (a prebuilt .qhc copied elsewhere silently loses its documentation). A help
-// file that is missing or cannot be registered, and a topic number that does
-// not exist, are reported inside the window itself; nothing is raised.
+// (a prebuilt .qhc copied elsewhere silently loses its documentation). A
+// collection file that cannot be used (garbage, unreadable, refusing the
+// registration) is removed and built afresh; where that cannot be done (a
+// folder or FIFO of that name, a folder that takes no files), a temporary
+// collection serves for the window's life. A help file that is missing or
+// cannot be registered, and a topic number that does not exist, are
+// reported inside the window itself; nothing is raised.
 //
 // Created on demand by TQtHelpViewer (platform/QtHelpViewer.h) and used on the
 // user-interface thread only. Contents, index and search are filled by Qt's
 // help engine in the background, a moment after the window is created.
 #include <QUrl>
 #include <QWidget>
+#include <memory>
 
 class QHelpEngine;
 class QLineEdit;
 class QTabWidget;
+class QTemporaryDir;
 class QTextBrowser;
 
 class THelpWindow : public QWidget {
@@ -24,7 +30,8 @@ class THelpWindow : public QWidget {
  public:
   // qchPath: the compiled help file (absolute or relative to the working
   // directory). collectionFile: the .qhc to register it in; its folder is
-  // made when missing. parent: nullptr for a top-level window.
+  // made when missing; rebuilt or stood in for when it cannot be used (see
+  // above). parent: nullptr for a top-level window.
   THelpWindow(const QString& qchPath, const QString& collectionFile, QWidget* parent = nullptr);
   ~THelpWindow() override;
 
@@ -55,7 +62,9 @@ class THelpWindow : public QWidget {
   QHelpEngine* Engine() const { return engine_; }
 
  private:
-  void Register(const QString& qchPath);
+  // Checks the help file, chooses the collection and registers the help
+  // file in it, and makes engine_ on it; errorText_ says what failed.
+  void OpenEngine(const QString& collectionFile);
   void OpenUrl(const QUrl& url);
   void ShowMessagePage(const QString& text);
   void SelectPane(TPane pane);
@@ -69,4 +78,5 @@ class THelpWindow : public QWidget {
   QString qchPath_;
   QString namespace_;
   QString errorText_;
+  std::unique_ptr<QTemporaryDir> fallbackDir_;  // the temporary collection's folder, when one is used
 };

@@ -86,6 +86,7 @@ void TMain::StartSampling() {
     // capture is off, so that they cannot reach the new device's header.
     QCoreApplication::sendPostedEvents(this, TWaveEvent::EventType());
   }
+  NoteTableFailed = false;  // a new run looks the table up (and warns) again
   if (!WaveHdr || !WaveData) {
     // No device at creation, so no header and no buffer to record in.
     ShowError(*this, kNoDevices);

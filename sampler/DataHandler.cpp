@@ -4,6 +4,9 @@
 // then the hand-back to the device. It does not test Recording
 // before analysing: the buffer a stop returns is analysed and shown like any
 // other, and its hand-back then fails on the closed device, silently.
+// Once the note table has failed in a capture run (FindNote warned), the
+// run's later loud buffers skip the lookup and blank the note box, so the
+// warning comes once per run instead of after every buffer.
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -33,7 +36,7 @@ void TMain::WaveDataNotify() {
   // 3. to 5.
   const bool loud = AnalyseBuffer(samples);
   ShowLevel();
-  if (loud) {
+  if (loud && !NoteTableFailed) {
     FindNote();
     ShowNote();
     if (ShowFretboard) MarkFingering();

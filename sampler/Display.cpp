@@ -2,12 +2,13 @@
 // handlers over the rules of sampler/NoteText.h.
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QFile>
 #include <QPushButton>
-#include <QSaveFile>
 #include <algorithm>
 #include <stdexcept>
 
 #include "app/MainUnit.h"
+#include "base/FileSave.h"
 #include "platform/Gauge.h"
 #include "sampler/NoteText.h"
 
@@ -33,19 +34,17 @@ void TMain::WriteBClick() {
 
 void TMain::ClearTab() { Memo1->setPlainText(ToQString(tavro::kNotesHeader)); }
 
-// Saves the list's whole text, each line ended by CR LF. The bytes go to a
-// temporary file beside the target that replaces it only once complete, so a
-// failed save leaves an existing file of that name as it was. A failure
-// raises the error that the application's default error box shows.
+// Saves the list's whole text, each line ended by CR LF, through
+// tavro::SaveFileBytes (base/FileSave.h): a failed save leaves an existing
+// file of that name as it was, and a FIFO or device never blocks. A failure
+// raises "Cannot create file <name>.  <the system's reason>", which the
+// application's default error box shows.
 void TMain::Button2Click() {
   if (!services_.FileDialogs) return;
   const std::optional<QString> chosen = services_.FileDialogs->RunSave(SaveDialog1);
   if (!chosen) return;
   SaveDialog1.FileName = *chosen;
   const std::string bytes = tavro::NotesFileBytes(Memo1->toPlainText().toStdString());
-  QSaveFile file(*chosen);
-  const bool saved = file.open(QIODevice::WriteOnly) &&
-                     file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
-                     file.commit();
-  if (!saved) throw std::runtime_error("Cannot create file " + chosen->toStdString());
+  const tavro::TSaveOutcome saved = tavro::SaveFileBytes(QFile::encodeName(*chosen).toStdString(), bytes);
+  if (!saved.Ok) throw std::runtime_error("Cannot create file " + chosen->toStdString() + ".  " + saved.Reason);
 }

@@ -23,12 +23,15 @@ void Warn(const QString& text) {
 
 // Looks Main->PeakBin up in "Notes.dat" (current directory), read afresh for
 // every call so that edits to the table count at the next note. The file is
-// closed before any message is shown: the dialog runs a modal loop.
+// closed before any message is shown: the dialog runs a modal loop. A table
+// that cannot be used sets NoteTableFailed before the warning, so that a
+// capture run started from within the dialog's loop starts afresh.
 void FindNote() {
   tavro::TNoteLookup found;
   {
     std::optional<tavro::TTextReader> table = tavro::TTextReader::Open("Notes.dat");
     if (!table) {
+      Main->NoteTableFailed = true;
       Warn(QStringLiteral("The file notes.dat not found.  Note sampling not available"));
       return;
     }
@@ -36,6 +39,7 @@ void FindNote() {
   }
   if (!found.Row) {
     // Current and the list stay as they were; the caller goes on.
+    Main->NoteTableFailed = true;
     Warn(QStringLiteral("The file notes.dat has a faulty row at line %1.  Note sampling not available")
              .arg(found.FaultyLine));
     return;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "player/MediaPath.h"
 #include "player/Tmsf.h"
 
 using namespace std::chrono_literals;
@@ -50,6 +51,10 @@ TMediaStatus TCdBackend::Open(const TMediaOpenRequest&) {
   }
   std::error_code ec;
   if (!std::filesystem::exists(opened_, ec)) return TMediaStatus::Fail(meNoDrive, "There is no CD drive " + opened_);
+  // A drive is a block device, an image a regular file; anything else (a
+  // FIFO would block the opener for good) is never opened.
+  if (std::string problem = MediaPathProblem(opened_); !problem.empty())
+    return TMediaStatus::Fail(meNoDrive, opened_ + " is not a CD drive or disc image: " + problem);
   cdio_ = cdio_open(opened_.c_str(), DRIVER_UNKNOWN);
   if (cdio_ == nullptr) return TMediaStatus::Fail(meNoDrive, opened_ + " is not a CD drive or disc image");
   const driver_id_t driver = cdio_get_driver_id(cdio_);

@@ -6,9 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <vector>
+
+#include "player/MediaPath.h"
 
 namespace {
 
@@ -47,11 +48,11 @@ std::string WithDetail(std::string text, const std::string& detail) {
   return text;
 }
 
-// The whole file, or an error text (empty bytes and a reason).
+// The whole file, or an error text (empty bytes and a reason). Only a
+// regular file is opened (MediaPathProblem): a FIFO would block the opener.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::string* why) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    *why = std::strerror(EISDIR);
+  if (std::string problem = MediaPathProblem(path); !problem.empty()) {
+    *why = std::move(problem);
     return {};
   }
   std::FILE* f = std::fopen(path.c_str(), "rb");

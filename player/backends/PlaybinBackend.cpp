@@ -1,10 +1,8 @@
 #include "player/backends/PlaybinBackend.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
+
+#include "player/MediaPath.h"
 
 using namespace std::chrono_literals;
 using tavro::gst::TMessagePtr;
@@ -36,17 +34,6 @@ GstElement* MakeVideoSink(const std::string& wanted) {
   return gst_element_factory_make("fakevideosink", nullptr);
 }
 
-// Why the file cannot be read, or empty when it can.
-std::string UnreadableReason(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return std::strerror(ENOENT);
-  if (std::filesystem::is_directory(path, ec)) return std::strerror(EISDIR);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return std::strerror(errno);
-  std::fclose(f);
-  return {};
-}
-
 std::uint32_t NsToMs(std::int64_t ns) {
   if (ns <= 0) return 0;
   const std::int64_t ms = (ns + 500000) / 1000000;
@@ -64,7 +51,9 @@ TMediaStatus TPlaybinBackend::Open(const TMediaOpenRequest& request) {
   if (!tavro::gst::EnsureInit(&why)) return TMediaStatus::Fail(meDevice, "GStreamer cannot start: " + why);
   subject_ = request.FileName;
   if (request.FileName.empty()) return TMediaStatus::Fail(meNoName, "No file was named to open");
-  if (std::string reason = UnreadableReason(request.FileName); !reason.empty())
+  // Looked at, never opened, before playbin opens it on this thread: a FIFO
+  // would block the opener for good.
+  if (std::string reason = MediaPathProblem(request.FileName); !reason.empty())
     return TMediaStatus::Fail(meFileUnreadable, "The file " + subject_ + " cannot be read: " + reason);
 
   playbin_.reset(gst_element_factory_make("playbin", nullptr));

@@ -2,7 +2,9 @@
 // numbered topics 300, 305, 310 and 315, the help page, contents and an
 // index; every help command opens the right pane or topic in the help
 // window; a missing help file is reported by the help window and the
-// program goes on.
+// program goes on; a broken help collection (garbage, unreadable, a folder,
+// in a folder that takes no files) is rebuilt or replaced by a temporary
+// one, and the help works.
 #include <QFileInfo>
 #include <QHelpContentModel>
 #include <QHelpEngine>
@@ -13,10 +15,15 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
+#include <memory>
+
 #include "tests/app/AppTestMain.h"
 #include "tests/support/ShellFixture.h"
 #include "platform/HelpWindow.h"
 #include "platform/QtHelpViewer.h"
+#include "tests/support/FileSystemFixtures.h"
 
 namespace {
 QString StagedHelp() { return qEnvironmentVariable("TAVRO_BINARY_DIR") + "/share/tavro/Tavro.qch"; }
@@ -122,6 +129,99 @@ class HelpTest : public QObject {
     viewer.HelpCommand(hcContext, 999);
     QVERIFY(viewer.Window()->isVisible());
     QVERIFY(viewer.Window()->CurrentText().contains("has no topic 999"));
+  }
+
+  void brokenCollection_isRebuiltOrReplaced_andTheHelpWorks_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("rebuiltThere");  // a working collection at the path afterwards
+    QTest::newRow("garbage file") << "garbage" << true;
+    QTest::newRow("unreadable file") << "unreadable" << true;
+    QTest::newRow("a folder of that name") << "folder" << false;
+    QTest::newRow("folder takes no files") << "locked" << false;
+    QTest::newRow("garbage in a folder that takes no files") << "locked garbage" << false;
+  }
+  void brokenCollection_isRebuiltOrReplaced_andTheHelpWorks() {
+    QFETCH(QString, kind);
+    QFETCH(bool, rebuiltThere);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("tavro");
+    const QString collection = folder + "/Tavro.qhc";
+    QVERIFY(QDir().mkpath(folder));
+    if (kind.contains("garbage") || kind == "unreadable") {
+      QFile file(collection);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      for (int i = 0; i < 200; ++i) file.write("not a help collection\n");
+    }
+    if (kind == "folder") {
+      QVERIFY(QDir().mkpath(collection));
+      QFile inside(collection + "/kept.txt");
+      QVERIFY(inside.open(QIODevice::WriteOnly));
+    }
+    std::unique_ptr<tavro_test::LockedFolder> lock;
+    if (kind.startsWith("locked")) {
+      lock = std::make_unique<tavro_test::LockedFolder>(QFile::encodeName(folder).toStdString());
+      if (!lock->Available()) QSKIP(lock->Why().c_str());
+    }
+    std::unique_ptr<tavro_test::NoDacOverride> asUser;
+    if (kind == "unreadable") {
+      QCOMPARE(chmod(QFile::encodeName(collection).constData(), 0), 0);
+      asUser = std::make_unique<tavro_test::NoDacOverride>();
+      QVERIFY(asUser->Available());
+      QVERIFY(!QFile(collection).open(QIODevice::ReadOnly));
+    }
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    TQtHelpViewer viewer("Tavro.hlp", collection);
+    viewer.HelpCommand(hcContext, 300);
+    THelpWindow* window = viewer.Window();
+    QVERIFY2(window->IsLoaded(), qPrintable(window->ErrorText()));
+    QCOMPARE(window->CurrentUrl().fileName(), QString("tour.html"));
+    viewer.HelpCommand(hcContents, 0);
+    QCOMPARE(window->CurrentUrl().fileName(), QString("index.html"));
+    asUser.reset();
+    if (lock) lock->Unlock();
+
+    if (rebuiltThere) {
+      QFile rebuilt(collection);
+      QVERIFY(rebuilt.open(QIODevice::ReadOnly));
+      QCOMPARE(rebuilt.read(15), QByteArray("SQLite format 3"));
+    } else {
+      // What was there is left alone; the help came from a temporary collection.
+      QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+      if (kind == "folder") QVERIFY(QFileInfo::exists(collection + "/kept.txt"));
+    }
+  }
+
+  // Help files that are not help: each is reported inside the window, at
+  // every command, and nothing is raised.
+  void badHelpFile_isReportedInTheWindow_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("garbage") << "garbage" << "is not a help file";
+    QTest::newRow("empty") << "empty" << "is not a help file";
+    QTest::newRow("a folder") << "folder" << "is not a help file";
+  }
+  void badHelpFile_isReportedInTheWindow() {
+    QFETCH(QString, kind);
+    QFETCH(QString, report);
+    QTemporaryDir dir;
+    const QString qch = dir.filePath("Bad.qch");
+    if (kind == "folder") {
+      QVERIFY(QDir().mkpath(qch));
+    } else {
+      QFile file(qch);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      if (kind == "garbage")
+        for (int i = 0; i < 100; ++i) file.write("SQLite format 3 is what this is not\n");
+    }
+    TQtHelpViewer viewer(dir.filePath("Bad.hlp"), dir.filePath("collection/Tavro.qhc"));
+    for (THelpCommand command : {hcContents, hcFinder, hcPartialKey, hcContext, hcHelpOnHelp}) {
+      viewer.HelpCommand(command, command == hcContext ? 300 : 0);
+      QVERIFY(viewer.Window()->isVisible());
+      QVERIFY(!viewer.Window()->IsLoaded());
+      QVERIFY2(viewer.Window()->ErrorText().contains(report), qPrintable(viewer.Window()->ErrorText()));
+    }
+    QVERIFY2(viewer.Window()->CurrentText().contains(report), qPrintable(viewer.Window()->CurrentText()));
   }
 
   void missingHelpFile_isReportedByTheWindow_andTheProgramGoesOn() {

@@ -3,8 +3,9 @@
 // is what the form hears: the note box must show the note table's note for
 // it, the level must move, the list must grow while writing, and the chart
 // must hold a buffer's trace while shown. Then fifty start-stop cycles
-// without a leak or a stray message, and a private server killed during
-// capture. Every wait is bounded. Runs in <build>/share/tavro (the staged
+// without a leak or a stray message, 600 fast clicks on Sample, a missing
+// note table warned about once
+// per capture run, and a private server killed during capture. Every wait is bounded. Runs in <build>/share/tavro (the staged
 // data), as the program does.
 #include <QDeadlineTimer>
 #include <QDir>
@@ -98,6 +99,9 @@ class CaptureE2ETest : public QObject {
     QCOMPARE(expectedNote_, QString("A4"));
   }
 
+  // Back to the staged data folder after a test that left it.
+  void cleanup() { QVERIFY(QDir::setCurrent(tavro_test::BinaryDir() + "/share/tavro")); }
+
   void sampling_showsTheNote_level_log_andChart_ofAPlayedTone() {
     RealForm f;
     QVERIFY2(f.dialogs.shown.empty(), "the device check failed on the suite's server");
@@ -166,6 +170,64 @@ class CaptureE2ETest : public QObject {
              qPrintable(QString("threads %1 -> %2").arg(threads).arg(CountEntries("/proc/self/task"))));
     QVERIFY2(CountEntries("/proc/self/fd") <= files + 1,
              qPrintable(QString("files %1 -> %2").arg(files).arg(CountEntries("/proc/self/fd"))));
+  }
+
+  // 600 fast clicks on Sample, none waiting for data: capture ends off (an
+  // even number of clicks) with every device closed, no message is shown,
+  // and sampling works right after.
+  void sixHundredFastClicks_endOff_withoutAMessage_andSamplingWorksAfter() {
+    RealForm f;
+    QVERIFY2(f.dialogs.shown.empty(), "the device check failed on the suite's server");
+    for (int i = 0; i < 600; ++i) {
+      f.ClickSample();
+      QCoreApplication::processEvents();
+    }
+    QVERIFY(!f.form->Recording);
+    QCOMPARE(f.form->Sample->text(), QString("&Sample"));
+    QVERIFY2(WaitUntil([&] { return f.counter.closed >= 300; }, 20000),
+             qPrintable(QString("%1 of 300 devices closed").arg(f.counter.closed)));
+    QTest::qWait(200);
+    QVERIFY2(f.dialogs.shown.empty(), qPrintable(f.dialogs.shown.empty() ? "" : f.dialogs.shown[0].text));
+    tavro_test::Player player;
+    QVERIFY2(player.Play(tone_), "paplay did not start");
+    f.ClickSample();
+    QVERIFY2(WaitUntil([&] { return f.form->NoteBox->text() == expectedNote_; }, 8000),
+             qPrintable("the note box shows '" + f.form->NoteBox->text() + "'"));
+    f.ClickSample();
+    QVERIFY(WaitUntil([&] { return f.counter.closed >= 301; }, 2000));
+  }
+
+  // "Notes.dat" missing while a held tone is sampled from the real server:
+  // one warning for the capture run, then a blank note box while buffers
+  // keep coming; the next Sample warns once more.
+  void missingNoteTable_warnsOncePerRun_whileBuffersKeepComing() {
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    RealForm f;
+    QVERIFY2(f.dialogs.shown.empty(), "the device check failed on the suite's server");
+    tavro_test::Player player;
+    QVERIFY2(player.Play(tone_), "paplay did not start");
+    QVERIFY(QDir::setCurrent(empty.path()));
+    const QString warning = "The file notes.dat not found.  Note sampling not available";
+    f.ClickSample();
+    QVERIFY2(WaitUntil([&] { return !f.dialogs.shown.empty(); }, 8000), "no loud buffer came");
+    const int data = f.counter.data;
+    QVERIFY(f.WaitForData(data + 6, 5000));
+    QCOMPARE(f.dialogs.shown.size(), size_t(1));
+    QCOMPARE(f.dialogs.shown[0].text, warning);
+    QCOMPARE(f.dialogs.shown[0].type, TMsgDlgType::mtWarning);
+    QCOMPARE(f.form->NoteBox->text(), QString(" "));
+    QVERIFY(f.form->Recording);
+    f.ClickSample();
+    QVERIFY(WaitUntil([&] { return f.counter.closed >= 1; }, 2000));
+
+    f.ClickSample();
+    QVERIFY2(WaitUntil([&] { return f.dialogs.shown.size() >= 2; }, 8000), "the next run did not warn");
+    QVERIFY(f.WaitForData(f.counter.data + 4, 5000));
+    QCOMPARE(f.dialogs.shown.size(), size_t(2));
+    QCOMPARE(f.dialogs.shown[1].text, warning);
+    f.ClickSample();
+    QVERIFY(WaitUntil([&] { return f.counter.closed >= 2; }, 2000));
   }
 
   // The sound server goes away during capture: the form shows the hand-back

@@ -1,6 +1,7 @@
 // The data-notification handler on the scripted device: what
 // every buffer does to the chart, the level, the note box, the list, the
 // fretboard and the device, and its failure rows.
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -39,6 +40,8 @@ class DataHandlerTest : public QObject {
 
  private slots:
   void initTestCase() { QVERIFY2(tavro_test::EnterDataFolder(), "the staged data folder <build>/share/tavro is missing"); }
+  // A test that moved elsewhere and failed still leaves the next one in the data folder.
+  void cleanup() { QVERIFY(tavro_test::EnterDataFolder()); }
 
   void silence_showsLevelZero_blankNote_andLooksNothingUp() {
     CaptureFixture f;
@@ -182,23 +185,68 @@ class DataHandlerTest : public QObject {
     QCOMPARE(f.Caption(), QString("&Sample"));
   }
 
-  // The handler's third failure row.
-  void missingNoteTable_warns_andGoesOnToTheHandBack() {
-    QTemporaryDir empty;
-    QVERIFY(empty.isValid());
+  // The handler's third failure row: the note table cannot be used. The
+  // warning comes once per capture run; the run's later loud buffers look
+  // nothing up and blank the note box; every buffer is handed back. The
+  // next Sample warns again while the table is still unusable, and reads it
+  // once it is back.
+  void unusableNoteTable_warnsOncePerRun_thenBlanksTheNote_data() {
+    QTest::addColumn<QByteArray>("table");  // Notes.dat's bytes; empty: no Notes.dat
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("missing") << QByteArray() << "The file notes.dat not found.  Note sampling not available";
+    QTest::newRow("faulty row") << QByteArray("83 A  4 x 99 99 99 99 99\r\n")
+                                << "The file notes.dat has a faulty row at line 1.  Note sampling not available";
+  }
+  void unusableNoteTable_warnsOncePerRun_thenBlanksTheNote() {
+    QFETCH(QByteArray, table);
+    QFETCH(QString, warning);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    if (!table.isEmpty()) {
+      QFile file(folder.filePath("Notes.dat"));
+      QVERIFY(file.open(QIODevice::WriteOnly) && file.write(table) == table.size());
+    }
     CaptureFixture f;
     f.form->Writing = true;
     f.StartAndQueue();
-    QVERIFY(QDir::setCurrent(empty.path()));
-    QVERIFY(f.device.Deliver(tavro::ToneBuffer(440.0, 40.0)));
-    f.Notify();
-    QVERIFY(tavro_test::EnterDataFolder());
-    QCOMPARE(f.Messages(), QStringList{"The file notes.dat not found.  Note sampling not available"});
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const auto tone = tavro::ToneBuffer(440.0, 40.0);
+    auto loudBuffer = [&] {
+      QVERIFY(f.device.Deliver(tone));
+      f.Notify();
+      QVERIFY(f.device.HasQueued());  // handed back all the same
+    };
+    loudBuffer();
+    QCOMPARE(f.Messages(), QStringList{warning});
     QCOMPARE(f.dialogs.shown[0].type, TMsgDlgType::mtWarning);
     QCOMPARE(f.form->NoteBox->text(), QString(""));  // ShowNote with the unchanged, all-zero Current
+    for (int i = 0; i < 5; ++i) loudBuffer();
+    QCOMPARE(f.Messages().size(), 1);  // once for the run
+    QCOMPARE(f.form->NoteBox->text(), QString(" "));
+    QCOMPARE(f.form->Current, TNoteEntry{});
     QCOMPARE(MemoLines(*f.form).size(), 1);
-    QVERIFY(f.device.HasQueued());  // handed back all the same
     QVERIFY(f.form->Recording);
+
+    // The next run warns again: the table is still unusable.
+    f.form->SampleClick();
+    f.Notify();
+    QCOMPARE(f.Messages().size(), 1);  // the buffer the stop returned belongs to the run
+    f.StartAndQueue();
+    loudBuffer();
+    QCOMPARE(f.Messages(), (QStringList{warning, warning}));
+    loudBuffer();
+    loudBuffer();
+    QCOMPARE(f.Messages().size(), 2);
+
+    // The table is back: the next run reads it and warns no more.
+    f.form->SampleClick();
+    f.Notify();
+    QVERIFY(tavro_test::EnterDataFolder());
+    f.StartAndQueue();
+    loudBuffer();
+    QCOMPARE(f.form->NoteBox->text(), QString("A4"));
+    QCOMPARE(MemoLines(*f.form).size(), 2);
+    QCOMPARE(f.Messages().size(), 2);
   }
 
   void dataNotification_readsAll2048Samples_fromTheHeader() {
