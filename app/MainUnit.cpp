@@ -18,6 +18,7 @@
 #include "app/AbUnit.h"
 #include "app/Application.h"
 #include "platform/Gauge.h"
+#include "platform/OuterSize.h"
 #include "platform/HelpCommand.h"
 #include "player/MediaPlayer.h"
 #include "sampler/NoteText.h"
@@ -96,10 +97,12 @@ TMain::TMain(const TServices& services, QWidget* parent) : QMainWindow(parent), 
   BuildLayout();
 
   // The designed outer size 299 x 245 holds, in the form library's frame,
-  // a client area of 291 x 199 for the page control below the menu bar; the
-  // page control keeps that size here and the window manager adds its frame.
+  // a client area of 291 x 199 for the page control below the menu bar. So
+  // the page control has that size where there is no frame; once the window
+  // manager has framed the window, the outer size becomes 299 x 245.
   move(40, 104);
   resize(291, 199 + MainMenu1->sizeHint().height());
+  TOuterSize::Keep(this, QSize(299, 245));
 
   FormCreate();
 

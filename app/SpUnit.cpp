@@ -4,6 +4,7 @@
 #include <QPixmap>
 
 #include "app/Pictures.h"
+#include "platform/OuterSize.h"
 
 namespace {
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QString& family, int pixels,
@@ -30,9 +31,12 @@ TSplashForm::TSplashForm(QWidget* parent) : QWidget(parent, Qt::Window) {
   QFont formFont(QStringLiteral("MS Sans Serif"));
   formFont.setPixelSize(11);
   setFont(formFont);
-  // Outer 362 x 247 at (200, 108) with the designed frame: client 354 x 220.
+  // Outer 362 x 247 at (200, 108) with the designed frame: client 354 x 220
+  // where there is no frame; once the window manager has framed the
+  // window, the outer size becomes 362 x 247.
   move(200, 108);
   resize(354, 220);
+  TOuterSize::Keep(this, QSize(362, 247));
 
   Image1 = new QLabel(this);
   Image1->setObjectName(QStringLiteral("Image1"));

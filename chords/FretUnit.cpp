@@ -4,9 +4,11 @@
 #include <QPainter>
 #include <QPalette>
 #include <QResizeEvent>
-#include <QShowEvent>
+#include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <limits>
+
+#include "platform/OuterSize.h"
 
 namespace {
 
@@ -42,24 +44,17 @@ TFretboard::TFretboard(QWidget* parent) : QWidget(parent, Qt::Window), pen_(QCol
   pal.setColor(QPalette::Window, pal.color(QPalette::Button));
   setPalette(pal);
   setAutoFillBackground(true);  // the background is erased before each paint
+  // Without a frame the client is the whole designed outer size; once the
+  // window manager has framed the window, the frame is taken off.
   move(kDesignedLeft, kDesignedTop);
   resize(kDesignedWidth, kDesignedHeight);
+  TOuterSize::Keep(this, QSize(kDesignedWidth, kDesignedHeight));
 }
 
 QSize TFretboard::OuterSize() const {
   // frameGeometry() is the widget's geometry until the window manager has
   // told Qt the frame; offscreen there is none.
   return frameGeometry().size();
-}
-
-void TFretboard::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (outerSizeSet_) return;
-  outerSizeSet_ = true;
-  // The designed size is the outer size: take the frame off the client size
-  // once the frame is known.
-  const QSize frame = frameGeometry().size() - size();
-  if (frame.width() > 0 || frame.height() > 0) resize(QSize(kDesignedWidth, kDesignedHeight) - frame);
 }
 
 void TFretboard::Replay(QPainter& painter, const std::vector<tavro::TDrawStep>& steps) {
@@ -108,11 +103,7 @@ void TFretboard::FormPaint() {
   const QSize outer = OuterSize();
   const tavro::TFretGeometry g = tavro::ComputeFretGeometry(outer.width(), outer.height());
   Replay(painter, tavro::NeckSteps(g));
-  if (pendingMarks_) Replay(painter, tavro::MarkSteps(tavro::FingeringMarks(g, outer.height(), *pendingMarks_)));
-  if (marksAwaitExpose_) {
-    marksAwaitExpose_ = false;
-    pendingMarks_.reset();
-  }
+  if (marks_) Replay(painter, tavro::MarkSteps(tavro::FingeringMarks(g, outer.height(), *marks_)));
 }
 
 void TFretboard::paintEvent(QPaintEvent*) { FormPaint(); }
@@ -123,29 +114,47 @@ void TFretboard::FormResize() {
 
 void TFretboard::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  // A new outer size takes the marks off. The resize that gives the window
+  // its designed outer size once the frame is known keeps that size, and so
+  // the marks.
+  if (marks_ && OuterSize() != marksOuter_) marks_.reset();
   FormResize();
 }
 
 void TFretboard::MarkFrets(const tavro::TFingering& fingering) {
-  pendingMarks_ = fingering;
-  // A window shown a moment ago (the chord choice shows it and marks at
-  // once) is not on the screen until the window system exposes it, and Qt
-  // drops a repaint before that. Its first paint, the expose, draws the
-  // marks instead; a later call before it replaces them.
-  marksAwaitExpose_ = isVisible() && !testAttribute(Qt::WA_Mapped);
-  if (marksAwaitExpose_) {
-    update();
+  if (!isVisible()) {
+    marks_.reset();  // nothing of them reaches the screen, now or later
     return;
   }
-  // The marks are drawn by the paint this repaint runs at once, and by no
-  // later one.
-  repaint();
-  pendingMarks_.reset();
+  marks_ = fingering;
+  marksOuter_ = OuterSize();
+  // A window shown a moment ago (the chord choice shows it and marks at
+  // once) is not on the screen yet and Qt drops a repaint before that; its
+  // first paint, the expose, draws the marks.
+  if (testAttribute(Qt::WA_Mapped)) {
+    repaint();
+  } else {
+    update();
+  }
 }
 
 void TFretboard::hideEvent(QHideEvent* event) {
-  // Marks that never reached the screen are not shown later.
-  marksAwaitExpose_ = false;
-  pendingMarks_.reset();
+  // Closed or minimized: the window comes back without the marks. A window
+  // that is only minimized keeps its picture, so it is drawn afresh.
+  if (marks_) {
+    marks_.reset();
+    update();
+  }
   QWidget::hideEvent(event);
+}
+
+void TFretboard::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  // Restored from minimized: the window is drawn afresh, without the marks.
+  const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+  if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized)) {
+    marks_.reset();
+    update();
+  }
 }

@@ -24,11 +24,13 @@ class TFretboard : public QWidget {
   QSize OuterSize() const;
 
   // Repaints at once and draws the circles of fingering (Fret1..Fret6) on
-  // the neck just painted. The marks live on the screen only: the next
-  // ordinary repaint (resize, restore) paints the bare neck. A hidden
-  // window shows nothing of them, also when it is shown later; a window
-  // shown but not yet exposed draws them with its first paint. Called by
-  // MarkFingering.
+  // the neck just painted. The marks stay on the window until it is resized
+  // to another outer size, restored from minimized, hidden, or marked
+  // again: the paints the window system asks for while the window appears
+  // (its first expose, the resize that gives it its outer size once the
+  // frame is known, a repaint on activation) draw them too, so the first
+  // view after a choice always shows them. A hidden window keeps nothing:
+  // shown later, it shows the bare neck. Called by MarkFingering.
   void MarkFrets(const tavro::TFingering& fingering);
 
   // The canvas pen as the last painting left it (colour and width carry over
@@ -43,14 +45,13 @@ class TFretboard : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void Replay(QPainter& painter, const std::vector<tavro::TDrawStep>& steps);
 
-  QPen pen_;                                        // black, 1 pixel at creation
-  std::optional<tavro::TFingering> pendingMarks_;   // set during MarkFrets' repaint, or until the first expose
-  bool marksAwaitExpose_ = false;                   // pendingMarks_ wait for the window's first paint
-  bool outerSizeSet_ = false;                       // the designed outer size was applied once shown
+  QPen pen_;                               // black, 1 pixel at creation
+  std::optional<tavro::TFingering> marks_; // the fingering on the window, if any
+  QSize marksOuter_;                       // the outer size W x H marks_ were drawn for
 };

@@ -1,9 +1,9 @@
 #include "sampler/AudUnit.h"
 
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "platform/Chart.h"
+#include "platform/OuterSize.h"
 
 namespace {
 
@@ -31,15 +31,9 @@ TAudioInput::TAudioInput(QWidget* parent) : QWidget(parent, Qt::Window) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(InputGraph);
 
+  // Without a frame the client is the whole designed outer size; once the
+  // window manager has framed the window, the frame is taken off.
   move(kDesignedLeft, kDesignedTop);
   resize(kDesignedWidth, kDesignedHeight);
-}
-
-void TAudioInput::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (outerSizeSet_) return;
-  outerSizeSet_ = true;
-  // The designed size is the outer size: take the frame off once it is known.
-  const QSize frame = frameGeometry().size() - size();
-  if (frame.width() > 0 || frame.height() > 0) resize(QSize(kDesignedWidth, kDesignedHeight) - frame);
+  TOuterSize::Keep(this, QSize(kDesignedWidth, kDesignedHeight));
 }

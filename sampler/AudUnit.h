@@ -20,10 +20,4 @@ class TAudioInput : public QWidget {
   // margins or grid, lime trace 1 pixel wide, "inputbackground.bmp" from the
   // current directory tiled behind it. Owned by the window.
   TChart* InputGraph = nullptr;
-
- protected:
-  void showEvent(QShowEvent* event) override;
-
- private:
-  bool outerSizeSet_ = false;
 };

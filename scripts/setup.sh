@@ -25,8 +25,9 @@ PACKAGES=(
   libcdio-dev libcdio-utils
   # sound server and tools the tests drive
   pulseaudio pulseaudio-utils sox
-  # screens for tests and screenshots
-  xvfb xauth imagemagick
+  # screens for tests and screenshots, and a real window manager for the
+  # tests of outer sizes (frames and captions)
+  xvfb xauth imagemagick openbox
   # fonts the forms are designed with (or metric-compatible stand-ins)
   fonts-wine fonts-comic-neue fonts-liberation2
   # tests and benchmarks

@@ -4,41 +4,20 @@
 // with exit code 0 when that window is asked to close the way a window
 // manager asks (WM_DELETE_WINDOW). Every wait has a deadline; the program
 // and the server are killed at the end whatever happened.
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QFileInfo>
 #include <QMultiMap>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
 
 #include <xcb/xcb.h>
 
+#include "tests/app/XSession.h"
+
+using xsession::PollUntil;
+using xsession::Run;
+
 namespace {
-
-// Waits until done() or the deadline; true when done() came true.
-template <typename Done>
-bool PollUntil(Done done, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!deadline.hasExpired()) {
-    if (done()) return true;
-    QTest::qWait(100);
-  }
-  return done();
-}
-
-QString Run(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(10000)) {
-    p.kill();
-    p.waitForFinished(2000);
-    return {};
-  }
-  return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
 
 // Top-level windows of the display by name: name -> ids (hex).
 QMultiMap<QString, QString> TopLevelWindows(const QString& display) {
@@ -87,15 +66,6 @@ bool SendDeleteWindow(const QString& display, const QString& id) {
   return ok;
 }
 
-void Stop(QProcess& p) {
-  if (p.state() == QProcess::NotRunning) return;
-  p.terminate();
-  if (!p.waitForFinished(3000)) {
-    p.kill();
-    p.waitForFinished(3000);
-  }
-}
-
 }  // namespace
 
 class ProgramTest : public QObject {
@@ -108,37 +78,12 @@ class ProgramTest : public QObject {
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
     QVERIFY2(QFileInfo(dataDir + "/Notes.dat").isFile(), qPrintable(dataDir));
 
-    // The X server picks a free display and tells its number on stdout.
-    QProcess xvfb;
-    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    QVERIFY2(xvfb.waitForStarted(5000), "Xvfb cannot start: install xvfb");
-    QString display;
-    const bool hasDisplay = PollUntil(
-        [&] {
-          const QString out = QString::fromLatin1(xvfb.readAllStandardOutput()).trimmed();
-          if (!out.isEmpty()) display = ":" + out;
-          return !display.isEmpty() || xvfb.state() == QProcess::NotRunning;
-        },
-        15000);
-    if (!hasDisplay || display.isEmpty()) {
-      Stop(xvfb);
-      QFAIL(qPrintable("Xvfb gave no display: " + QString::fromLocal8Bit(xvfb.readAllStandardError())));
-    }
-
-    QTemporaryDir home;  // the help collection and other per-user files go here
-    QProcess tavro;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("HOME", home.path());
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    tavro.setProcessEnvironment(env);
-    tavro.setWorkingDirectory(dataDir);
-    tavro.setProgram(program);
-    tavro.start();
-    const bool started = tavro.waitForStarted(10000);
+    xsession::TXSession session;
+    const QString error = session.Start(false);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString display = session.Display();
+    QProcess& tavro = session.Program();
+    const bool started = session.StartProgram(program, dataDir).isEmpty();
 
     QString controlForm;
     QMultiMap<QString, QString> windows;
@@ -162,9 +107,8 @@ class ProgramTest : public QObject {
     const bool ended = asked && tavro.waitForFinished(30000);
     const int exitCode = tavro.exitCode();
     const QProcess::ExitStatus exitStatus = tavro.exitStatus();
-    Stop(tavro);
+    xsession::Stop(tavro);
     const QString errors = QString::fromLocal8Bit(tavro.readAllStandardError());
-    Stop(xvfb);
 
     QVERIFY2(started, "the program did not start");
     QVERIFY2(shown, qPrintable("no viewable \"Control Form\" window; windows: " + windows.keys().join(", ") +

@@ -1,7 +1,7 @@
 // The fretboard window on the offscreen platform, beside the control form
 // (the shared form fixture, on the scripted wave device): its design, the
-// marks of MarkFingering as rendered pixels, their removal by the next
-// ordinary repaint, the pen carried between paints, and View > Fretboard.
+// marks of MarkFingering as rendered pixels, what removes them and what
+// keeps them, the pen carried between paints, and View > Fretboard.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -125,15 +125,39 @@ class FretboardTest : public QObject {
     QCOMPARE(board_->CanvasPen().color(), QColor(255, 0, 0));
   }
 
-  void OrdinaryRepaint_leavesTheBareNeck() {
+  // The marks go with the window events that redraw it afresh: a new size,
+  // a restore from minimized, closing it; and with the next marking.
+  void ResizeRestoreOrHide_leaveTheBareNeck() {
     ShowBoard();
+    const QSize client = board_->size();
+    const QSize outer = board_->OuterSize();
+    QCOMPARE(outer, QSize(703, 178));
+    const std::vector<tavro::TMark> marks = tavro::FingeringMarks(
+        tavro::ComputeFretGeometry(outer.width(), outer.height()), outer.height(), {3, 3, 3, 3, 3, 3});
     SetFrets({3, 3, 3, 3, 3, 3});
     MarkFingering();
-    QVERIFY(RedOnlyOnTheMarks(Screen(), tavro::FingeringMarks(tavro::ComputeFretGeometry(703, 178), 178, {3, 3, 3, 3, 3, 3})));
+    QVERIFY(RedOnlyOnTheMarks(Screen(), marks));
     board_->resize(720, 200);  // FormResize repaints at once
     QCOMPARE(RedAnywhere(Screen()), 0);
+
+    board_->resize(client);
     MarkFingering();
+    QVERIFY(RedOnlyOnTheMarks(Screen(), marks));
+    board_->showMinimized();
+    QCoreApplication::processEvents();
+    board_->showNormal();
+    QCoreApplication::processEvents();
+    QCOMPARE(RedAnywhere(Screen()), 0);
+
+    MarkFingering();
+    QVERIFY(RedOnlyOnTheMarks(Screen(), marks));
+    board_->hide();
+    ShowBoard();
     board_->repaint();
+    QCOMPARE(RedAnywhere(Screen()), 0);
+
+    SetFrets({99, 99, 99, 99, 99, 99});
+    MarkFingering();
     QCOMPARE(RedAnywhere(Screen()), 0);
   }
 
@@ -146,9 +170,11 @@ class FretboardTest : public QObject {
   }
 
   // Shown and marked at once, as a chord choice does: the window is not on
-  // the screen yet, so its first paint draws the marks; the next paint does not.
-  // Hidden again before that paint, it shows the bare neck when shown later.
-  void MarkingAWindowJustShown_drawsTheMarksWithItsFirstPaint() {
+  // the screen yet, so its first paint draws the marks, and so do the other
+  // paints of its first view (a repaint queued by the window system, here
+  // one on activation). Hidden again before its first paint, it shows the
+  // bare neck when shown later.
+  void MarkingAWindowJustShown_showsTheMarksThroughItsFirstView() {
     const tavro::TFingering chord{0, 1, 0, 2, 3, 99};
     Main->Fretboard1Click();
     SetFrets(chord);
@@ -159,8 +185,13 @@ class FretboardTest : public QObject {
     const QSize outer = board_->OuterSize();
     const auto marks = tavro::FingeringMarks(tavro::ComputeFretGeometry(outer.width(), outer.height()), outer.height(), chord);
     QVERIFY(RedOnlyOnTheMarks(Screen(), marks));
+    board_->update();  // a second, queued repaint
+    QCoreApplication::processEvents();
+    QVERIFY(RedOnlyOnTheMarks(Screen(), marks));
+    QEvent activate(QEvent::WindowActivate);  // Qt repaints on activation where the palette says so
+    QCoreApplication::sendEvent(board_, &activate);
     board_->repaint();
-    QCOMPARE(RedAnywhere(Screen()), 0);
+    QVERIFY(RedOnlyOnTheMarks(Screen(), marks));
 
     board_->hide();
     QCoreApplication::processEvents();
