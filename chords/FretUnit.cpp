@@ -53,7 +53,7 @@ TFretboard::TFretboard(QWidget* parent) : QWidget(parent, Qt::Window), pen_(QCol
 
 QSize TFretboard::OuterSize() const {
   // frameGeometry() is the widget's geometry until the window manager has
-  // told Qt the frame; offscreen there is none.
+  // told Qt the frame; without a window manager there is none.
   return frameGeometry().size();
 }
 

@@ -20,7 +20,7 @@ class TFretboard : public QWidget {
 
   // The outer size W x H the drawing is computed from (frame and caption
   // included, as the window manager reports them; the widget size while no
-  // frame is known, e.g. offscreen).
+  // frame is known, e.g. on an X server without a window manager).
   QSize OuterSize() const;
 
   // Repaints at once and draws the circles of fingering (Fret1..Fret6) on

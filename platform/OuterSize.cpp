@@ -27,7 +27,8 @@ bool TOuterSize::eventFilter(QObject* watched, QEvent* event) {
 void TOuterSize::TryApply() {
   if (!window_->isVisible()) return;
   // frameGeometry() is the client geometry until the window manager has
-  // reported its frame (_NET_FRAME_EXTENTS on X11); offscreen there is none.
+  // reported its frame (_NET_FRAME_EXTENTS on X11); on an X server without
+  // a window manager there is none (the offscreen platform draws 2 pixels).
   const QSize frame = window_->frameGeometry().size() - window_->size();
   if (frame.width() <= 0 && frame.height() <= 0) return;
   applied_ = true;

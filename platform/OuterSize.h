@@ -20,7 +20,7 @@ class TOuterSize : public QObject {
   // first show, move, resize or activation after the frame became known,
   // resizes its client to outer (pixels, frame included) less the frame;
   // once only, so a size the user gives the window later stays. Without a
-  // frame (offscreen, or no window manager) the window keeps the client
+  // frame (an X server without a window manager) the window keeps the client
   // size it has, which should then be the outer size itself.
   static TOuterSize* Keep(QWidget* window, QSize outer);
 
