@@ -21,7 +21,7 @@ class TOuterSize : public QObject {
   // resizes its client to outer (pixels, frame included) less the frame;
   // once only, so a size the user gives the window later stays. Without a
   // frame (an X server without a window manager) the window keeps the client
-  // size it has, which should then be the outer size itself.
+  // size its constructor gave it.
   static TOuterSize* Keep(QWidget* window, QSize outer);
 
   // True once the frame was known and the outer size applied.
