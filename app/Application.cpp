@@ -5,7 +5,7 @@
 #include <exception>
 
 QString ErrorBoxText(const QString& message) {
-  if (message.isEmpty() || message.back() <= QLatin1Char('.')) return message;
+  if (message.isEmpty() || message.endsWith(QLatin1Char('.'))) return message;
   return message + QLatin1Char('.');
 }
 

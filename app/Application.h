@@ -22,9 +22,8 @@ class QMessageBox;
 class QWidget;
 
 // The text the default error box shows for an error's message: the message
-// with a full stop added, unless it is empty or already ends in a character
-// at or below '.' in code order (such as '.', '!' or ')'), as the form
-// library's default handler does.
+// followed by a full stop, unless it already ends in one; an empty message
+// stays empty. Called by TApplication::ShowException.
 QString ErrorBoxText(const QString& message);
 
 // The default error box for text (not yet shown): caption title, the stop

@@ -58,8 +58,10 @@ class ErrorBoxTest : public QObject {
     QTest::newRow("plain") << "Cannot create file /tmp/x/notes.txt" << "Cannot create file /tmp/x/notes.txt.";
     QTest::newRow("ends in a digit") << "Error 1" << "Error 1.";
     QTest::newRow("already a full stop") << "Device busy." << "Device busy.";
-    QTest::newRow("exclamation") << "Stop!" << "Stop!";
-    QTest::newRow("closing bracket") << "No disc (drive 0)" << "No disc (drive 0)";
+    QTest::newRow("closing bracket") << "Cannot create file notes (2)" << "Cannot create file notes (2).";
+    QTest::newRow("quote") << "Cannot open \"a.mid\"" << "Cannot open \"a.mid\".";
+    QTest::newRow("exclamation") << "Stop!" << "Stop!.";
+    QTest::newRow("blank") << "No disc " << "No disc .";
     QTest::newRow("empty") << "" << "";
   }
   void errorBoxText_addsAFullStop() {
