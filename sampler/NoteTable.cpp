@@ -16,15 +16,18 @@ TNoteEntry StartingNoteRow() {
 
 namespace {
 
-// A field after the Key that is not on the Key's line is missing.
+// The separators, Letter and Accidental stand on the Key's line: a line end
+// where one of them should be means it is missing.
 bool ReadRowChar(TTextReader& reader, char& into) {
   if (reader.Eoln()) return false;
   into = reader.ReadChar();
   return true;
 }
 
+// The Octave and each fret may stand after line ends (bytes 0..32 before a
+// number are skipped); the end of the file before one means it is missing.
 bool ReadRowNumber(TTextReader& reader, std::int32_t& into) {
-  if (reader.SeekEoln()) return false;
+  if (reader.SeekEof()) return false;
   const TNumberRead n = reader.ReadNumber();
   if (!n.Valid) return false;
   into = n.Value;
@@ -49,8 +52,12 @@ TNoteRowRead ReadNoteRow(TTextReader& reader) {
                      ReadRowNumber(reader, row.Fret2) && ReadRowNumber(reader, row.Fret3) &&
                      ReadRowNumber(reader, row.Fret4) && ReadRowNumber(reader, row.Fret5) &&
                      ReadRowNumber(reader, row.Fret6);
+  // A row that goes on to a later line ends with that line: anything after
+  // its last fret there means a field was missing and the next row's Key
+  // was read as a fret.
+  const bool ended = !whole || reader.Line() == result.Line || reader.SeekEoln();
   reader.ReadLn();
-  if (!whole) {
+  if (!whole || !ended) {
     result.Status = TNoteRowStatus::Malformed;
     return result;
   }

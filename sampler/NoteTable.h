@@ -3,13 +3,15 @@
 // for a spectrum bin, the log line of the sampled-notes list, and writing
 // rows (for the table generator). Core: no Qt.
 //
-// A row is one line of 8-bit text:
+// A row is normally one line of 8-bit text:
 //   Key, one separator, Letter, Accidental, one separator, Octave,
 //   Fret1 .. Fret6, rest of line ignored
 // e.g. "35 A# 2 99 99 99 99 0 99" or, for a natural note, "40 E  2 0 99 99 99 99 99"
-// (the blank after E is the accidental). Numbers follow TTextReader's rules;
-// blank and empty lines before a row are skipped. Rows stand in descending
-// order of Key.
+// (the blank after E is the accidental). Numbers follow TTextReader's rules,
+// so bytes 0..32 (blanks, tabs, line ends) before the Key, the Octave and
+// each fret are skipped: "35 A# 2 99 99" and "99 99 0 99" on the next line
+// are one row. Blank and empty lines before a row are skipped. Rows stand
+// in descending order of Key.
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -46,9 +48,12 @@ struct TNoteRowRead {
   int Line = 0;
 };
 
-// Reads the next row and moves past its line end. Every field after the Key
-// must stand on the Key's line: a line end or the end of the file before
-// Fret6 is a missing field (Malformed). Called by LookupNote; public for the
+// Reads the next row and moves past the line end of the line it ends on.
+// Malformed: a number that is not one; a line end where a separator, the
+// Letter or the Accidental should be (they stand on the Key's line); the
+// end of the file before Fret6; or, for a row that goes on to a later line,
+// more text after Fret6 on that line (a field was missing, so the next
+// row's Key was read as a fret). Called by LookupNote; public for the
 // generator's self-check, tests and the fuzz target.
 TNoteRowRead ReadNoteRow(TTextReader& reader);
 

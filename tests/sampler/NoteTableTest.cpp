@@ -86,6 +86,28 @@ TEST(NoteRow, RestOfTheLineIsIgnored_andNumbersMayBeHexOrSigned) {
   EXPECT_EQ(r.Line, 2);
 }
 
+// Line ends before the Octave and each fret are skipped like blanks: a row
+// may go on over lines, in any of the three line-end forms.
+TEST(NoteRow, ARowBrokenOverLines_isOneRow) {
+  for (const char* text : {"35 A# 2 99 99\r\n99 99 0 99\r\n30 F  3 1 99 99 99 99 99\r\n",
+                           "35 A# 2 99 99\n99 99 0 99\n30 F  3 1 99 99 99 99 99\n",
+                           "35 A# 2 99 99\r99 99 0 99\r30 F  3 1 99 99 99 99 99\r",
+                           "35 A# 2\r\n\r\n 99\t99\r\n99\r\n99\r\n0\r\n99 \r\n30 F  3 1 99 99 99 99 99\r\n",
+                           "35 A#\t\r\n2 99 99 99 99 0 99\r\n30 F  3 1 99 99 99 99 99\r\n"}) {
+    TTextReader reader{std::string(text)};
+    tavro::TNoteRowRead r = ReadNoteRow(reader);
+    ASSERT_EQ(r.Status, TNoteRowStatus::Row) << text;
+    EXPECT_EQ(r.Row, Row(35, 'A', '#', 2, {99, 99, 99, 99, 0, 99})) << text;
+    EXPECT_EQ(r.Line, 1);
+    r = ReadNoteRow(reader);
+    ASSERT_EQ(r.Status, TNoteRowStatus::Row) << text;
+    EXPECT_EQ(r.Row.Key, 30) << text;
+    EXPECT_EQ(ReadNoteRow(reader).Status, TNoteRowStatus::End) << text;
+  }
+  EXPECT_EQ(Lookup("40 E  2 0 99 99 99 99 99\r\n35 A# 2 99 99\r\n99 99 0 99\r\n30 F  3 1 99 99 99 99 99\r\n", 33),
+            Row(35, 'A', '#', 2, {99, 99, 99, 99, 0, 99}));
+}
+
 struct MalformedCase {
   const char* name;
   const char* text;
@@ -113,6 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"octave_letter", "40 E  E 0 99 99 99 99 99\r\n", 1},
                       MalformedCase{"missing_fret", "40 E  2 0 99 99 99 99\r\n35 A# 2 99 99 99 99 0 99\r\n", 1},
                       MalformedCase{"missing_fret_at_end", "40 E  2 0 99 99 99 99", 1},
+                      MalformedCase{"missing_fret_then_blank_lines", "40 E  2 0 99 99 99 99\r\n\r\n\r\n", 1},
+                      MalformedCase{"broken_row_missing_fret", "50 D  3 0 99 99 99 99 99\r\n40 E  2 0 99\r\n99 99 99\r\n35 A# 2 99 99 99 99 0 99\r\n", 2},
+                      MalformedCase{"letter_on_next_line", "40\r\nE  2 0 99 99 99 99 99\r\n", 1},
+                      MalformedCase{"accidental_on_next_line", "40 E\r\n  2 0 99 99 99 99 99\r\n", 1},
                       MalformedCase{"key_alone", "40\r\n", 1},
                       MalformedCase{"letter_only", "40 E\r\n", 1},
                       MalformedCase{"no_octave", "40 E  \r\n", 1},
