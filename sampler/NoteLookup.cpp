@@ -1,5 +1,8 @@
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "app/MainUnit.h"
 #include "platform/MessageDialog.h"
@@ -17,6 +20,18 @@ namespace {
 
 void Warn(const QString& text) {
   if (IMessageDialog* dialogs = Main->Services().Dialogs) dialogs->ShowMessage(text, TMsgDlgType::mtWarning);
+}
+
+// Adds line as the list's last line. When the text ends in a line break
+// (the user typed one), its last line is empty and the note goes there, so
+// no empty line comes before it.
+void AddLastLine(QPlainTextEdit& list, const QString& line) {
+  QTextDocument* text = list.document();
+  if (!text->isEmpty() && text->lastBlock().text().isEmpty()) {
+    QTextCursor(text->lastBlock()).insertText(line);
+  } else {
+    list.appendPlainText(line);
+  }
 }
 
 }  // namespace
@@ -47,6 +62,6 @@ void FindNote() {
   Main->Current = *found.Row;
   if (Main->Writing && Main->Memo1) {
     const std::string line = tavro::NoteLogLine(Main->Current);
-    Main->Memo1->appendPlainText(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+    AddLastLine(*Main->Memo1, QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
   }
 }

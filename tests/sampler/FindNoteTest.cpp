@@ -72,6 +72,31 @@ class FindNoteTest : public QObject {
     QCOMPARE(MemoLines().size(), 3);
   }
 
+  // Each note is exactly one line at the end, also when the user's text
+  // ends in a line break; an empty line the user typed before that stays.
+  void FindNote_addsOneLineAtTheEnd_whateverTheTextEndsIn_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("after");
+    const QString note = QStringLiteral("A# 2 99 99 99 99 0 99");
+    QTest::newRow("empty") << "" << note;
+    QTest::newRow("header") << "Sampled Notes" << "Sampled Notes\n" + note;
+    QTest::newRow("header, line break") << "Sampled Notes\n" << "Sampled Notes\n" + note;
+    QTest::newRow("header, empty line") << "Sampled Notes\n\n" << "Sampled Notes\n\n" + note;
+    QTest::newRow("line break alone") << "\n" << "\n" + note;
+  }
+  void FindNote_addsOneLineAtTheEnd_whateverTheTextEndsIn() {
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+    WriteTable(kTable);
+    Main->Writing = true;
+    Main->PeakBin = 35;
+    Main->Memo1->setPlainText(typed);
+    FindNote();
+    QCOMPARE(Main->Memo1->toPlainText(), after);
+    FindNote();
+    QCOMPARE(Main->Memo1->toPlainText(), after + "\nA# 2 99 99 99 99 0 99");
+  }
+
   void FindNote_logsNothing_whenNotWriting() {
     WriteTable(kTable);
     Main->PeakBin = 20;
