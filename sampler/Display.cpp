@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QFile>
 #include <QPushButton>
+#include <QTextDocument>
 #include <algorithm>
 #include <stdexcept>
 
@@ -24,7 +25,10 @@ void ShowLevel() {
   Main->Gauge1->SetProgress(static_cast<int>(std::min<std::uint32_t>(Main->Level, 0x7fffffff)));
 }
 
-void ShowNote() { Main->NoteBox->setText(QString::fromStdString(tavro::NoteText(Main->Current))); }
+void ShowNote() {
+  const std::string text = tavro::NoteText(Main->Current);  // 8-bit text
+  Main->NoteBox->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+}
 
 void TMain::WriteBClick() {
   const tavro::TWriteToggle next = tavro::ToggleWriting(WriteB->text().toStdString());
@@ -44,7 +48,7 @@ void TMain::Button2Click() {
   const std::optional<QString> chosen = services_.FileDialogs->RunSave(SaveDialog1);
   if (!chosen) return;
   SaveDialog1.FileName = *chosen;
-  const std::string bytes = tavro::NotesFileBytes(Memo1->toPlainText().toStdString());
+  const std::string bytes = tavro::NotesFileBytes(Memo1->document()->toRawText().toStdU16String());
   const tavro::TSaveOutcome saved = tavro::SaveFileBytes(QFile::encodeName(*chosen).toStdString(), bytes);
   if (!saved.Ok) throw std::runtime_error("Cannot create file " + chosen->toStdString() + ".  " + saved.Reason);
 }

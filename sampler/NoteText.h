@@ -5,6 +5,7 @@
 // Button2Click) on the user-interface thread.
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,8 @@ inline constexpr TRgb kRed{255, 0, 0};
 std::optional<TRgb> LevelColour(std::uint32_t level);
 
 // The note box text for entry: Letter, then "#" only when Accidental is '#',
-// then Octave in decimal ("F#3", "E2"). An entry whose Letter was never set
+// then Octave in decimal ("F#3", "E2"), as 8-bit text (Latin-1, the Letter's
+// byte as the note table holds it). An entry whose Letter was never set
 // (0, the all-zero Current before any note was found) gives "".
 std::string NoteText(const TNoteEntry& entry);
 
@@ -48,10 +50,31 @@ struct TWriteToggle {
 };
 TWriteToggle ToggleWriting(std::string_view caption);
 
-// The sampled-notes file's bytes for a list whose whole text is text (lines
-// separated by '\n', as the memo gives them): every line, the last one too,
-// ended by CR LF. A final '\n' ends the last line and adds no empty one;
-// an empty text gives an empty file. "Sampled Notes" gives 15 bytes.
-std::string NotesFileBytes(std::string_view text);
+// Raised by NotesFileBytes for a character that 8-bit text cannot hold
+// (above U+00FF), instead of writing something else in its place. what():
+// "The sampled notes cannot be saved as 8-bit text: line 3 holds the
+// character U+20AC." Line(): 1-based line of the list; Character(): the
+// code point (a surrogate pair counts as one).
+class EUnsavableCharacter : public std::runtime_error {
+ public:
+  EUnsavableCharacter(int line, char32_t character);
+  int Line() const { return line_; }
+  char32_t Character() const { return character_; }
+
+ private:
+  int line_;
+  char32_t character_;
+};
+
+// The sampled-notes file's bytes for the list's whole text as the memo holds
+// it (UTF-16; a line ends at '\n', U+2028 or U+2029): every line, the last
+// one too, ended by CR LF, each character as its one Latin-1 byte, the
+// 8-bit text the note table and chord files are read as. A line end at the
+// very end of the text adds no empty line; an empty text gives an empty
+// file. "Sampled Notes" gives 15 bytes. A character above U+00FF raises
+// EUnsavableCharacter. Called by Button2Click with the memo's raw text,
+// which keeps every character as typed (its plain text turns no-break
+// spaces into blanks).
+std::string NotesFileBytes(std::u16string_view text);
 
 }  // namespace tavro

@@ -3,7 +3,10 @@
 // and the sampled-notes list. Each test runs in a folder of its own.
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -95,6 +98,30 @@ class FindNoteTest : public QObject {
     QCOMPARE(Main->Memo1->toPlainText(), after);
     FindNote();
     QCOMPARE(Main->Memo1->toPlainText(), after + "\nA# 2 99 99 99 99 0 99");
+  }
+
+  // The table is 8-bit text read as Latin-1: a letter byte above 0x7F is
+  // one character in the note box and in the list (a no-break space too).
+  void FindNote_aLetterBeyondAscii_isOneLatin1Character_data() {
+    QTest::addColumn<int>("bin");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("A umlaut, sharp") << 35 << QString::fromUtf16(u"\u00c4#2")
+                                     << QString::fromUtf16(u"\u00c4# 2 99 99 99 99 0 99");
+    QTest::newRow("e acute, no-break space") << 30 << QString::fromUtf16(u"\u00e93")
+                                             << QString::fromUtf16(u"\u00e9\u00a0 3 1 99 99 99 99 99");
+  }
+  void FindNote_aLetterBeyondAscii_isOneLatin1Character() {
+    QFETCH(int, bin);
+    QFETCH(QString, box);
+    QFETCH(QString, line);
+    WriteTable("35 \xc4# 2 99 99 99 99 0 99\r\n30 \xe9\xa0 3 1 99 99 99 99 99\r\n");
+    Main->Writing = true;
+    Main->PeakBin = bin;
+    FindNote();
+    ShowNote();
+    QCOMPARE(Main->NoteBox->text(), box);
+    QCOMPARE(Main->Memo1->document()->lastBlock().text(), line);  // as held: its plain text turns U+00A0 into a blank
   }
 
   void FindNote_logsNothing_whenNotWriting() {

@@ -76,28 +76,62 @@ TEST(ToggleWritingTest, onlyTheDesignedCaptionSwitchesWritingOn) {
 }
 
 struct BytesRow {
-  std::string_view text;
+  std::u16string_view text;
   std::string_view bytes;
 };
 
 class NotesFileBytesTest : public ::testing::TestWithParam<BytesRow> {};
 
-TEST_P(NotesFileBytesTest, everyLineEndsInCrLf) { EXPECT_EQ(NotesFileBytes(GetParam().text), GetParam().bytes); }
+TEST_P(NotesFileBytesTest, everyLineEndsInCrLf_andEveryCharacterIsOneLatin1Byte) {
+  EXPECT_EQ(NotesFileBytes(GetParam().text), GetParam().bytes);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Files, NotesFileBytesTest,
-    ::testing::Values(BytesRow{"Sampled Notes", "Sampled Notes\r\n"},
-                      BytesRow{"Sampled Notes\nA  4 5 99 99 99 99 99\nE  2 99 99 99 99 99 0",
+    ::testing::Values(BytesRow{u"Sampled Notes", "Sampled Notes\r\n"},
+                      BytesRow{u"Sampled Notes\nA  4 5 99 99 99 99 99\nE  2 99 99 99 99 99 0",
                                "Sampled Notes\r\nA  4 5 99 99 99 99 99\r\nE  2 99 99 99 99 99 0\r\n"},
                       // a final line break ends the last line; it adds no empty one
-                      BytesRow{"Sampled Notes\n", "Sampled Notes\r\n"},
+                      BytesRow{u"Sampled Notes\n", "Sampled Notes\r\n"},
                       // empty lines typed by the user are kept
-                      BytesRow{"Sampled Notes\n\nx", "Sampled Notes\r\n\r\nx\r\n"},
-                      BytesRow{"\n", "\r\n"}, BytesRow{"", ""}));
+                      BytesRow{u"Sampled Notes\n\nx", "Sampled Notes\r\n\r\nx\r\n"},
+                      BytesRow{u"\n", "\r\n"}, BytesRow{u"", ""},
+                      // the memo's raw text: paragraph and line separators end lines
+                      BytesRow{u"Sampled Notes\u2029A  4\u2028x\u2029", "Sampled Notes\r\nA  4\r\nx\r\n"},
+                      // 8-bit characters, a table's letter or typed, are one byte each
+                      BytesRow{u"\u00c4  2 0 99 99 99 99 99\u00a0\u00ff\u0001",
+                               "\xc4  2 0 99 99 99 99 99\xa0\xff\x01\r\n"}));
 
 TEST(NotesFileBytesTest, afterClear_isFifteenBytes) {
-  EXPECT_EQ(NotesFileBytes(kNotesHeader).size(), 15u);
+  EXPECT_EQ(NotesFileBytes(u"Sampled Notes").size(), 15u);
   EXPECT_EQ(kNotesHeader, "Sampled Notes");
+}
+
+// A character 8-bit text cannot hold is an error naming its line and code,
+// never a byte written in its place.
+TEST(NotesFileBytesTest, aCharacterBeyond8Bits_raisesWithItsLineAndCode) {
+  const struct {
+    std::u16string_view text;
+    int line;
+    char32_t character;
+    const char* message;
+  } cases[] = {
+      {u"Sampled Notes\nA  4\n\u20ac 5", 3, 0x20AC,
+       "The sampled notes cannot be saved as 8-bit text: line 3 holds the character U+20AC."},
+      {u"\u0100", 1, 0x100, "The sampled notes cannot be saved as 8-bit text: line 1 holds the character U+0100."},
+      {u"Sampled Notes\u2029\U0001F3B8", 2, 0x1F3B8,
+       "The sampled notes cannot be saved as 8-bit text: line 2 holds the character U+1F3B8."},
+  };
+  for (const auto& c : cases) {
+    try {
+      NotesFileBytes(c.text);
+      ADD_FAILURE() << c.message;
+    } catch (const tavro::EUnsavableCharacter& e) {
+      EXPECT_EQ(e.Line(), c.line);
+      EXPECT_EQ(e.Character(), c.character);
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
 }
 
 }  // namespace
