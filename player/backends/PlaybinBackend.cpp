@@ -241,11 +241,13 @@ TMediaStatus TPlaybinBackend::Step(std::int32_t frames) {
   if (!gst_element_send_event(playbin_.get(),
                               gst_event_new_step(GST_FORMAT_BUFFERS, static_cast<guint64>(frames), 1.0, TRUE, FALSE)))
     return TMediaStatus::Fail(meDevice, "The media device cannot step in " + subject_);
-  // The step is done when the video sink says so (an audio sink may answer too).
+  // The step is done when the video sink says so (an audio sink may answer
+  // too); the end of the file ends it, and an error on the way is its answer.
   const auto deadline = std::chrono::steady_clock::now() + kCommandTimeout;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    TMessagePtr m = bus_->WaitFor(static_cast<GstMessageType>(GST_MESSAGE_STEP_DONE | GST_MESSAGE_EOS), left);
+    TMessagePtr m = bus_->WaitFor(
+        static_cast<GstMessageType>(GST_MESSAGE_STEP_DONE | GST_MESSAGE_EOS | GST_MESSAGE_ERROR), left);
     if (!m) return TMediaStatus::Fail(meDevice, "The media device did not step in " + subject_ + " in time");
     if (GST_MESSAGE_TYPE(m.get()) == GST_MESSAGE_ERROR) {
       failure_ = tavro::gst::ErrorText(m.get());

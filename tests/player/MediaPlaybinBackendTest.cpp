@@ -1,13 +1,16 @@
 // The GStreamer playbin back end on real files the test makes: an AVI from
-// gst-launch-1.0 (duration, one-frame steps, Previous at its end) and a WAV
-// (no frames to step, Next to its end); a file name full of pipeline syntax
-// is only ever a file name. Failed opens, playing to the end and pause are
-// in the contract of every back end (MediaBackendContractTest.cpp).
+// gst-launch-1.0 (duration, one-frame steps, an error during a step as its
+// answer, Previous at its end) and a WAV (no frames to step, Next to its
+// end); a file name full of pipeline syntax is only ever a file name.
+// Failed opens, playing to the end and pause are in the contract of every
+// back end (MediaBackendContractTest.cpp).
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "player/backends/GstSupport.h"
 #include "player/backends/PlaybinBackend.h"
+#include "tests/player/FailingVideoSink.h"
 #include "tests/support/MediaFixtures.h"
 
 using namespace media_test;
@@ -55,6 +58,22 @@ class MediaPlaybinBackendTest : public QObject {
     QCOMPARE(player.Position().Value, 240u);
     QVERIFY(player.Step(-2).Ok());  // back
     QCOMPARE(player.Position().Value, 160u);
+  }
+
+  // An error during a step (the video output fails on the stepped picture)
+  // is the step's answer, with the pipeline's own text, not a time-out.
+  void step_reportsAnErrorDuringTheStep() {
+    std::string why;
+    QVERIFY2(tavro::gst::EnsureInit(&why), why.c_str());
+    QVERIFY(RegisterFailingVideoSink());
+    TPlaybinBackend player("tavrofailingsink");
+    const TMediaStatus opened = player.Open(Request(avi_));
+    QVERIFY2(opened.Ok(), opened.Text.c_str());
+    const TMediaStatus s = player.Step(1);
+    QCOMPARE(s.Code, std::uint32_t{meDevice});
+    QVERIFY2(QString::fromStdString(s.Text).startsWith("The media device failed on "), s.Text.c_str());
+    QVERIFY2(QString::fromStdString(s.Text).endsWith(": The video output has gone"), s.Text.c_str());
+    QCOMPARE(player.Mode().Code, std::uint32_t{meDevice});
   }
 
   void step_whilePlaying_pausesFirst() {
