@@ -36,6 +36,15 @@ std::string CapturePipeline() {
 constexpr const char* kCheckPipeline =
     "pulsesrc client-name=Tavro ! appsink name=sink sync=false async=false max-buffers=1 drop=true";
 
+// An error message's text, for LastError.
+std::string ErrorText(GstMessage* message) {
+  GError* err = nullptr;
+  gst_message_parse_error(message, &err, nullptr);
+  std::string text = err ? err->message : "the capture pipeline failed";
+  g_clear_error(&err);
+  return text;
+}
+
 void PostEvent(QObject* window, TWaveEvent::Kind kind, TWaveHandle handle, TWaveHeader* header) {
   QCoreApplication::postEvent(window, new TWaveEvent(kind, handle, header));
 }
@@ -151,6 +160,7 @@ int GstWaveInput::DeviceCheck() {
   GstElement* pipeline = gst_parse_launch(kCheckPipeline, &err);
   if (pipeline) gst_object_ref_sink(pipeline);
   if (err) {
+    lastError_ = err->message;
     g_error_free(err);
     if (pipeline) gst_object_unref(pipeline);
     return kWaveErrBadDeviceId;
@@ -158,6 +168,7 @@ int GstWaveInput::DeviceCheck() {
   GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
   GstBus* bus = gst_element_get_bus(pipeline);
   int result = kWaveErrBadDeviceId;
+  std::string reason = "no input from the capture source in time";
   if (sink && gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeviceCheckTimeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -167,15 +178,20 @@ int GstWaveInput::DeviceCheck() {
         break;
       }
       if (GstMessage* msg = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+        reason = ErrorText(msg);
         gst_message_unref(msg);
         break;
       }
     }
+  } else if (GstMessage* msg = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+    reason = ErrorText(msg);  // why the start failed
+    gst_message_unref(msg);
   }
   gst_element_set_state(pipeline, GST_STATE_NULL);
   gst_object_unref(bus);
   if (sink) gst_object_unref(sink);
   gst_object_unref(pipeline);
+  if (result != kWaveOk) lastError_ = reason;
   return result;
 }
 
@@ -202,7 +218,10 @@ int GstWaveInput::Open(TWaveHandle* handle, const TWaveFormat& format, QObject* 
   device->window = window;
   device->handle = nextHandle_;
   device->sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
-  if (!device->sink) return kWaveErrBadDeviceId;
+  if (!device->sink) {
+    lastError_ = "the capture pipeline has no sink";
+    return kWaveErrBadDeviceId;
+  }
 
   GstAppSinkCallbacks callbacks{};
   callbacks.new_sample = &Device::OnNewSample;
@@ -231,7 +250,10 @@ int GstWaveInput::Start(TWaveHandle handle) {
     std::lock_guard lock(d->mutex);
     if (d->lost) return kWaveErrInvalHandle;
   }
-  if (gst_element_set_state(d->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return kWaveErrError;
+  if (gst_element_set_state(d->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    lastError_ = "the sound server did not start recording";
+    return kWaveErrError;
+  }
   return kWaveOk;
 }
 
@@ -275,7 +297,10 @@ int GstWaveInput::UnprepareHeader(TWaveHandle handle, TWaveHeader* header) {
 int GstWaveInput::Stop(TWaveHandle handle) {
   Device* d = Find(handle);
   if (!d) return kWaveErrInvalHandle;
-  if (gst_element_set_state(d->pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) return kWaveErrError;
+  if (gst_element_set_state(d->pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+    lastError_ = "the sound server did not stop recording";
+    return kWaveErrError;
+  }
   return kWaveOk;
 }
 

@@ -61,8 +61,10 @@ class GstWaveInput : public IWaveInput {
   // and posts Closed.
   int Close(TWaveHandle handle) override;
 
-  // The last pipeline error's text ("" when none), for tests and people;
-  // the form does not show it.
+  // Why the last check, open, start or stop failed, or the open device's
+  // pipeline error (its own text where GStreamer gave one; "" when none).
+  // The codes for a caller's mistake (handle, header, format) are their own
+  // reason. For tests and people; the form does not show it.
   std::string LastError() const;
 
   static constexpr int kDeviceCheckTimeoutMs = 3000;

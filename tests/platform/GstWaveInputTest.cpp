@@ -55,11 +55,15 @@ class GstWaveInputTest : public QObject {
     t.start();
     const int result = device.DeviceCheck();
     const qint64 ms = t.elapsed();
+    const std::string checkReason = device.LastError();
     TWaveHandle handle = 0;
     WaveEventRecorder window;
     const int open = device.Open(&handle, kFormat, &window);
+    const std::string openReason = device.LastError();
     qunsetenv("PULSE_SERVER");
     QCOMPARE(result, kWaveErrBadDeviceId);
+    QVERIFY2(!checkReason.empty(), "a failed check leaves its reason");
+    QVERIFY2(!openReason.empty(), "a failed open leaves its reason");
     QVERIFY2(ms < GstWaveInput::kDeviceCheckTimeoutMs + 1000, "the check must take bounded time");
     QCOMPARE(open, kWaveErrBadDeviceId);
     QCOMPARE(handle, TWaveHandle(0));
