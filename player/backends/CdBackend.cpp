@@ -2,6 +2,7 @@
 
 #include <cdio/logging.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -16,11 +17,18 @@ namespace {
 constexpr auto kPrerollTimeout = 15s;  // a real drive may have to spin up
 constexpr auto kCommandTimeout = 10s;
 
-// libcdio reports what it cannot open on stderr; the open's error text says
-// it to the user instead, so only libcdio's own errors are printed.
+// libcdio's own errors go to stderr; what it cannot open or read is said
+// by the open's status instead. Its default handler ends the process on an
+// error (a read that fails, such as a disc image whose BIN is a folder); the
+// program goes on instead, with the failure the call returns.
+void CdioLog(cdio_log_level_t level, const char message[]) {
+  if (level >= CDIO_LOG_ERROR) std::fprintf(stderr, "libcdio: %s\n", message);
+}
+
 void QuietCdioLog() {
   static const bool once = [] {
     cdio_loglevel_default = CDIO_LOG_ERROR;
+    cdio_log_set_handler(CdioLog);
     return true;
   }();
   (void)once;
@@ -59,16 +67,24 @@ TMediaStatus TCdBackend::Open(const TMediaOpenRequest&) {
   if (cdio_ == nullptr) return TMediaStatus::Fail(meNoDrive, opened_ + " is not a CD drive or disc image");
   const driver_id_t driver = cdio_get_driver_id(cdio_);
   image_ = driver == DRIVER_BINCUE || driver == DRIVER_NRG || driver == DRIVER_CDRDAO;
+  tracks_.clear();
+  discFrames_ = 0;
+  current_ = 0;
+  atEnd_ = false;
+  failure_.clear();
 
   const track_t first = cdio_get_first_track_num(cdio_);
   const track_t count = cdio_get_num_tracks(cdio_);
   if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0) {
-    ReleaseDisc();
-    return TMediaStatus::Fail(meNoDisc, "There is no disc in the CD drive " + opened_);
+    // A drive without a disc opens: the position then says there is none.
+    discOut_ = true;
+    mode_ = mpOpen;
+    return {};
   }
+  discOut_ = false;
+  mode_ = mpStopped;
   const lsn_t leadout = cdio_get_track_lsn(cdio_, CDIO_CDROM_LEADOUT_TRACK);
   const lsn_t start = cdio_get_track_lsn(cdio_, first);
-  tracks_.clear();
   for (unsigned t = first; t < unsigned{first} + count; ++t) {
     const lsn_t from = cdio_get_track_lsn(cdio_, static_cast<track_t>(t));
     const lsn_t to = t + 1 < unsigned{first} + count ? cdio_get_track_lsn(cdio_, static_cast<track_t>(t + 1)) : leadout;
@@ -82,8 +98,11 @@ TMediaStatus TCdBackend::Open(const TMediaOpenRequest&) {
                     ? static_cast<std::uint64_t>(leadout - start) : 0;
   const std::uint8_t firstAudio = AudioTrackFrom(0, +1);
   if (firstAudio == 0) {
-    ReleaseDisc();
-    return TMediaStatus::Fail(meNoDisc, "The disc in " + opened_ + " has no audio tracks");
+    // The drive and its disc opened, but there is nothing to play: the mode
+    // query reports the failure.
+    failure_ = "The disc in " + opened_ + " has no audio tracks";
+    mode_ = mpNotReady;
+    return {};
   }
 
   // The pipeline, element by element: the device and track are properties.
@@ -108,18 +127,27 @@ TMediaStatus TCdBackend::Open(const TMediaOpenRequest&) {
   gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
   TMessagePtr answer = bus_->WaitFor(static_cast<GstMessageType>(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR),
                                      kPrerollTimeout, GST_OBJECT(pipeline_.get()));
-  if (!answer || GST_MESSAGE_TYPE(answer.get()) == GST_MESSAGE_ERROR) {
-    const std::string detail = answer ? tavro::gst::ErrorText(answer.get()) : "no answer in time";
-    Close();
-    return TMediaStatus::Fail(meNoDisc, "The disc in " + opened_ + " cannot be read: " + detail);
-  }
   current_ = firstAudio;
-  mode_ = mpStopped;
-  atEnd_ = false;
-  discOut_ = false;
-  failure_.clear();
+  if (!answer || GST_MESSAGE_TYPE(answer.get()) == GST_MESSAGE_ERROR) {
+    // The disc's table of contents was read, its audio cannot be: the drive
+    // is open and the mode query reports the failure.
+    const std::string detail = answer ? tavro::gst::ErrorText(answer.get()) : "no answer in time";
+    ReleasePipeline();
+    failure_ = "The disc in " + opened_ + " cannot be read: " + detail;
+    mode_ = mpNotReady;
+    return {};
+  }
   bus_->Start();
   return {};
+}
+
+void TCdBackend::ReleasePipeline() {
+  bus_.reset();
+  if (pipeline_) {
+    gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+    pipeline_.reset();
+  }
+  source_ = nullptr;
 }
 
 void TCdBackend::ReleaseDisc() {
@@ -130,12 +158,7 @@ void TCdBackend::ReleaseDisc() {
 }
 
 void TCdBackend::Close() {
-  bus_.reset();
-  if (pipeline_) {
-    gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
-    pipeline_.reset();
-  }
-  source_ = nullptr;
+  ReleasePipeline();
   ReleaseDisc();
   tracks_.clear();
   mode_ = mpStopped;
@@ -162,6 +185,11 @@ std::uint8_t TCdBackend::AudioTrackFrom(std::uint8_t from, int direction) const 
 
 TMediaStatus TCdBackend::NoDisc() const {
   return TMediaStatus::Fail(meNoDisc, "There is no disc in the CD drive " + opened_);
+}
+
+TMediaStatus TCdBackend::NotPlayable() const {
+  if (discOut_) return NoDisc();
+  return TMediaStatus::Fail(meDevice, failure_.empty() ? "The CD drive " + opened_ + " cannot play" : failure_);
 }
 
 void TCdBackend::OnMessage(GstMessage* m) {
@@ -218,7 +246,7 @@ std::uint64_t TCdBackend::FramesIntoTrack() {
 }
 
 TMediaStatus TCdBackend::Play() {
-  if (discOut_) return NoDisc();
+  if (!pipeline_) return NotPlayable();
   if (atEnd_) {
     if (TMediaStatus s = SelectTrack(AudioTrackFrom(0, +1)); !s.Ok()) return s;
   }
@@ -230,7 +258,7 @@ TMediaStatus TCdBackend::Play() {
 }
 
 TMediaStatus TCdBackend::Pause() {
-  if (discOut_) return NoDisc();
+  if (!pipeline_) return NotPlayable();
   gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
   gst_element_get_state(pipeline_.get(), nullptr, nullptr,
                         std::chrono::duration_cast<std::chrono::nanoseconds>(kCommandTimeout).count());
@@ -239,21 +267,21 @@ TMediaStatus TCdBackend::Pause() {
 }
 
 TMediaStatus TCdBackend::Stop() {
-  if (discOut_) return NoDisc();
+  if (!pipeline_) return NotPlayable();
   TMediaStatus s = Pause();
   mode_ = mpStopped;
   return s;
 }
 
 TMediaStatus TCdBackend::Next() {
-  if (discOut_) return NoDisc();
+  if (!pipeline_) return NotPlayable();
   const std::uint8_t next = AudioTrackFrom(current_, +1);
   if (next == 0) return {};  // on the last track: stays
   return SelectTrack(next);
 }
 
 TMediaStatus TCdBackend::Previous() {
-  if (discOut_) return NoDisc();
+  if (!pipeline_) return NotPlayable();
   if (atEnd_) return SelectTrack(current_);
   // Within the first second of a track: the track before; later: this
   // track's start.
@@ -268,16 +296,18 @@ TMediaStatus TCdBackend::Step(std::int32_t) {
 
 TMediaStatus TCdBackend::Eject() {
   if (discOut_) return {};
-  gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+  if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
   const bool wasPlaying = mode_ == mpPlaying;
   if (image_) {
     ReleaseDisc();  // an image has no door: the disc just goes
   } else if (cdio_eject_media(&cdio_) != DRIVER_OP_SUCCESS) {
-    gst_element_set_state(pipeline_.get(), wasPlaying ? GST_STATE_PLAYING : GST_STATE_PAUSED);
+    if (pipeline_) gst_element_set_state(pipeline_.get(), wasPlaying ? GST_STATE_PLAYING : GST_STATE_PAUSED);
     return TMediaStatus::Fail(meDevice, "The CD drive " + opened_ + " cannot eject");
   }
+  ReleasePipeline();
   ReleaseDisc();
   discOut_ = true;
+  failure_.clear();
   mode_ = mpOpen;
   return {};
 }
@@ -289,6 +319,7 @@ TMediaAnswer TCdBackend::Length() {
 
 TMediaAnswer TCdBackend::Position() {
   if (discOut_) return {meNoDisc, kNoDiscPosition};
+  if (!pipeline_) return {meDevice, kNoDiscPosition};  // a disc that cannot be read
   if (atEnd_) {
     for (const TTrack& t : tracks_)
       if (t.Number == current_) return {meNone, TmsfAt(current_, t.Frames)};

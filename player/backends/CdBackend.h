@@ -6,8 +6,18 @@
 // (playbin's cdda:// would pick cdparanoiasrc, which cannot read images.)
 //
 // Positions are TMSF (player/Tmsf.h): the track and the time into
-// it; Length is the disc's length in MSF. With the disc out (after Eject)
-// the position is kNoDiscPosition and the mode mpOpen.
+// it; Length is the disc's length in MSF.
+//
+// What the open tells apart, by what libcdio reports for the device:
+// - no drive (a missing path, a folder, a file that is neither a drive nor
+//   a disc image, no default drive): the open fails (meNoDrive);
+// - a drive without a disc (it opens, but has no table of contents): the
+//   open succeeds, as after Eject: position kNoDiscPosition, mode mpOpen,
+//   and the commands fail with meNoDisc;
+// - a disc whose table of contents reads but whose audio cannot be played
+//   (no audio track, or the first audio sector cannot be read): the open
+//   succeeds and the mode query fails (meDevice, mpNotReady), the
+//   position is kNoDiscPosition and the commands fail with the reason.
 #include <cdio/cdio.h>
 
 #include <memory>
@@ -54,6 +64,9 @@ class TCdBackend : public IMediaBackend {
   std::uint8_t AudioTrackFrom(std::uint8_t from, int direction) const;
   std::uint64_t FramesIntoTrack();
   TMediaStatus NoDisc() const;
+  // Why a command cannot play: no disc, or the disc's failure.
+  TMediaStatus NotPlayable() const;
+  void ReleasePipeline();
   void ReleaseDisc();
 
   std::string device_;  // as given; empty = the default drive
@@ -69,6 +82,6 @@ class TCdBackend : public IMediaBackend {
   TMPModes mode_ = mpStopped;
   bool atEnd_ = false;  // played to the end of the disc
   bool discOut_ = false;
-  std::string failure_;
+  std::string failure_;  // why the disc cannot be played; "" when it can
   std::function<void(TMPModes)> listener_;
 };

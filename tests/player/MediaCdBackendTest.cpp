@@ -1,8 +1,10 @@
 // The audio CD back end on a real BIN/CUE disc image of three tracks that
 // the test makes with sox: libcdio's table of contents, playing through
 // cdiocddasrc into the suite's PulseAudio server, TMSF positions, track
-// changes, Eject, and a machine without a drive. Failed opens, playing to
-// the disc's end and pause are in the contract of every back end
+// changes, Eject, and a machine without a drive; and the devices that open
+// but cannot play, told apart as libcdio tells them: a drive with no disc,
+// and a disc that cannot be played (its mode query fails). Failed opens,
+// playing to the disc's end and pause are in the contract of every back end
 // (MediaBackendContractTest.cpp).
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,6 +32,22 @@ class MediaCdBackendTest : public QObject {
     QVERIFY(dir_.isValid());
     const QString error = MakeDiscImage(dir_.path(), {3, 4, 2}, &cue_);
     QVERIFY2(error.isEmpty(), qPrintable(error));
+  }
+
+  // First, while GStreamer's CD plugin (which gives libcdio a log handler of
+  // its own) is not loaded yet: a sheet whose BIN is a folder makes
+  // libcdio's read fail with an error, on which its default handler would
+  // end the process. The disc cannot be read: it opens, and the mode query
+  // says so.
+  void open_imageWhoseBinIsAFolder_opens_andTheModeQueryFails() {
+    const QString sheet = dir_.filePath("bin-is-a-folder/disc.cue");
+    QVERIFY(QDir().mkpath(dir_.filePath("bin-is-a-folder/disc.bin")));
+    QVERIFY(WriteFile(sheet, "FILE \"disc.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"));
+    TCdBackend cd(QFile::encodeName(sheet).toStdString());
+    const TMediaStatus s = cd.Open(CdRequest());
+    QVERIFY2(s.Ok(), s.Text.c_str());
+    QCOMPARE(cd.Mode().Code, std::uint32_t{meDevice});
+    QCOMPARE(cd.Play().Code, std::uint32_t{meDevice});
   }
 
   void open_readsTheTableOfContents() {
@@ -98,6 +116,58 @@ class MediaCdBackendTest : public QObject {
     const TMediaStatus s = cd.Play();
     QCOMPARE(s.Code, std::uint32_t{meNoDisc});
     QVERIFY2(QString::fromStdString(s.Text).contains("There is no disc in the CD drive"), s.Text.c_str());
+  }
+
+  // A drive without a disc opens; its position says there is no disc (the
+  // status line's "No CD in drive") and the commands say so.
+  void open_driveWithoutDisc_opens_andThePositionSaysNoDisc() {
+    QString cue;
+    const QString error = MakeOddDisc(dir_.path(), "no disc", &cue);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    TCdBackend cd(QFile::encodeName(cue).toStdString());
+    const TMediaStatus s = cd.Open(CdRequest());
+    QVERIFY2(s.Ok(), s.Text.c_str());
+    QCOMPARE(cd.Mode().Code, std::uint32_t{meNone});
+    QCOMPARE(cd.Mode().Value, std::uint32_t{mpOpen});
+    QCOMPARE(cd.Position().Value, kNoDiscPosition);
+    QVERIFY(tavro::CdPositionMeansNoDisc(cd.Position().Value));
+    QCOMPARE(cd.Tracks().Code, std::uint32_t{meNoDisc});
+    QCOMPARE(cd.Length().Value, 0u);
+    for (const TMediaStatus& command : {cd.Play(), cd.Next(), cd.Stop()}) {
+      QCOMPARE(command.Code, std::uint32_t{meNoDisc});
+      QVERIFY2(QString::fromStdString(command.Text).contains("There is no disc in the CD drive"), command.Text.c_str());
+    }
+    QVERIFY(cd.Eject().Ok());
+  }
+
+  // A disc whose table of contents reads but which cannot be played opens,
+  // and the mode query reports the failure ("Cannot Open - No CD?" on the
+  // page); the commands give the reason.
+  void open_discThatCannotBePlayed_opens_andTheModeQueryFails_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("audio cannot be read") << "unreadable" << "cannot be read";
+    QTest::newRow("no audio track") << "data only" << "has no audio tracks";
+  }
+  void open_discThatCannotBePlayed_opens_andTheModeQueryFails() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QString cue;
+    const QString error = MakeOddDisc(dir_.path(), kind, &cue);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    TCdBackend cd(QFile::encodeName(cue).toStdString());
+    const TMediaStatus s = cd.Open(CdRequest());
+    QVERIFY2(s.Ok(), s.Text.c_str());
+    QCOMPARE(cd.Mode().Code, std::uint32_t{meDevice});
+    QCOMPARE(cd.Mode().Value, std::uint32_t{mpNotReady});
+    QCOMPARE(cd.Tracks().Value, 1u);
+    QVERIFY(tavro::CdPositionMeansNoDisc(cd.Position().Value));
+    const TMediaStatus play = cd.Play();
+    QCOMPARE(play.Code, std::uint32_t{meDevice});
+    QVERIFY2(QString::fromStdString(play.Text).contains(reason), play.Text.c_str());
+    QVERIFY(cd.Eject().Ok());
+    QCOMPARE(cd.Mode().Code, std::uint32_t{meNone});
+    QCOMPARE(cd.Mode().Value, std::uint32_t{mpOpen});
   }
 
   void open_defaultDriveOnAMachineWithoutOne_failsWithNoDrive() {

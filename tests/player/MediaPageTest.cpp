@@ -215,6 +215,34 @@ class MediaPageTest : public QObject {
     QCOMPARE(form->Edit1->text(), QStringLiteral("No CD in drive"));
   }
 
+  // A drive without a disc opens: the timer starts and the ticks say so.
+  void openCD1Click_driveWithoutDisc_ticksSayNoCd() {
+    QString cue;
+    const QString error = MakeOddDisc(dir_.path(), "no disc", &cue);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    TMediaBackendFactory media(QFile::encodeName(cue).toStdString());
+    auto form = MakeForm(&media);
+    form->Edit1->setText("Loaded something");
+    QCOMPARE(ErrorBoxOf(*form, [&] { form->OpenCD1Click(); }), QString());
+    QVERIFY(form->MediaPlayer1->IsOpen());
+    QVERIFY(form->Timer1->isActive());
+    QCOMPARE(form->Edit1->text(), QStringLiteral("Loaded something"));  // until the first tick
+    QCOMPARE(ErrorBoxOf(*form, [&] { form->Timer1Timer(); }), QString());
+    QCOMPARE(form->Edit1->text(), QStringLiteral("No CD in drive"));
+  }
+
+  // A disc that cannot be played: the drive opens, its mode query fails.
+  void openCD1Click_discThatCannotBeRead_saysCannotOpen() {
+    QString cue;
+    const QString error = MakeOddDisc(dir_.path(), "unreadable", &cue);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    TMediaBackendFactory media(QFile::encodeName(cue).toStdString());
+    auto form = MakeForm(&media);
+    QCOMPARE(ErrorBoxOf(*form, [&] { form->OpenCD1Click(); }), QString());
+    QCOMPARE(form->Edit1->text(), QStringLiteral("Cannot Open - No CD?"));
+    QVERIFY(!form->Timer1->isActive());
+  }
+
   void openCD1Click_modeQueryFails_saysNoCd() {
     ScriptedMediaFactory media;
     media.script->modeCode = meDevice;

@@ -77,4 +77,18 @@ QString MakeDiscImage(const QString& folder, const std::vector<int>& seconds, QS
   return {};
 }
 
+QString MakeOddDisc(const QString& folder, const QString& kind, QString* cue) {
+  QByteArray sheet, bin;
+  if (kind == "unreadable") sheet = "FILE \"disc.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n";
+  if (kind == "data only") {
+    sheet = "FILE \"disc.bin\" BINARY\r\n  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n";
+    bin = QByteArray(4 * 75 * 2352, '\0');
+  }
+  const QString at = folder + "/" + QString(kind).replace(' ', '-');
+  if (!QDir().mkpath(at)) return "cannot make " + at;
+  *cue = at + "/disc.cue";
+  if (!WriteFile(at + "/disc.bin", bin) || !WriteFile(*cue, sheet)) return "cannot write the disc image in " + at;
+  return {};
+}
+
 }  // namespace media_test

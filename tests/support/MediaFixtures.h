@@ -38,4 +38,14 @@ QString MakeWav(const QString& path, double seconds);
 // in *cue.
 QString MakeDiscImage(const QString& folder, const std::vector<int>& seconds, QString* cue);
 
+// Disc images for what a drive reports besides a good audio disc, each in
+// its own folder under `folder` as disc.cue with its disc.bin:
+//   "no disc":     an empty sheet and an empty BIN: libcdio opens the device
+//                  and finds no table of contents, as in a drive with no disc;
+//   "unreadable":  one audio track on an empty BIN: the table of contents
+//                  reads, the first audio sector does not;
+//   "data only":   one data track (MODE1) of 4 s: nothing to play.
+// Returns an error text, or empty with the .cue path in *cue.
+QString MakeOddDisc(const QString& folder, const QString& kind, QString* cue);
+
 }  // namespace media_test
