@@ -60,6 +60,27 @@ keys() {
   sleep 0.5
 }
 
+# Clicks window $1 at client point ($2, $3), as a user does.
+click() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 0.5
+}
+
+# Waits up to $1 seconds until the program records from the sound server
+# ($2 = on) or records nothing ($2 = off): a client's recording stream (the
+# server's own remapped source records from the sink for itself, with no
+# client).
+wait_recording() {
+  local deadline=$((SECONDS + $1)) outputs
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    outputs=$(pactl list short source-outputs 2>/dev/null | awk '$3 != "-"' || true)
+    if [ "$2" = on ] && [ -n "$outputs" ]; then return 0; fi
+    if [ "$2" = off ] && [ -z "$outputs" ]; then return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+
 # Saves window $1 as $2 (a PNG with an 8-bit palette where that is exact).
 shoot() {
   xdotool windowraise "$1"
@@ -86,24 +107,27 @@ form=$(wait_window 30 "Control Form") || fail "the control form did not appear"
 
 # Note Sampler: sampling the tone with writing on, and View > Show Input.
 keys "$form" alt+s alt+w
+wait_recording 10 on || fail "sampling did not start"
 keys "$form" alt+f Right s
 input=$(wait_window 30 "Audio Input") || fail "the input window did not appear"
 sleep 3
 shoot "$form" note-sampler.png
 shoot "$input" show-input.png
-keys "$form" alt+s  # sampling off
+# Sampling off: the Sample button reads "STOP", which has no access key, so
+# it is clicked, at its centre: (8, 56) and 75 x 21 within the page, which
+# starts below the menu bar (18 pixels) and the tabs (25) of the 291-pixel
+# wide client area this bare X server gives the form.
+click "$form" 45 109
+wait_recording 10 off || fail "sampling did not stop"
 
-# Media Player, then Chord Reference: in the chord box Down picks the first
-# chord (C). The fretboard's first paint on showing clears the marks, so C
-# is chosen once more (Down to Cm, Up to C) with the window already up.
-# Each choice brings the fretboard to the front: the form gets the keyboard
-# back before the next key.
+# Media Player, then Chord Reference. The keyboard is on a page since the
+# click on Sample, so each page change puts it on the new page's first
+# control: the chord box, where Down picks the first chord (C), which
+# brings the fretboard to the front with the chord marked.
 keys "$form" ctrl+Tab
 shoot "$form" media-player.png
-keys "$form" ctrl+Tab Tab Down
+keys "$form" ctrl+Tab Down
 fretboard=$(wait_window 30 "Fretboard") || fail "the fretboard did not appear"
-keys "$form" Down
-keys "$form" Up
 shoot "$form" chord-reference.png
 shoot "$fretboard" fretboard.png
 
