@@ -249,7 +249,7 @@ class InputDeviceE2ETest : public QObject {
   // as they are, chosen by the server's name, captured from; no file sink.
   void sourceWithPipelineSyntaxInItsName_isListedAndCaptured() {
     const QString trap = dir_.path() + "/pwned";
-    const QString odd = "Quote \"x\" 'y' ! filesink location=" + trap + " name=z";
+    const QString odd = "Quote \"x\" y ! filesink location=" + trap + " name=z";
     tavro_test::TestSource q("tavro_sink_q", "tavro_src_q", odd);
     QVERIFY(q.Loaded());
     tavro_test::Player playQ;

@@ -17,16 +17,18 @@ namespace tavro_test {
 class TestSource {
  public:
   // sinkName: the null sink's name; sourceName: the remapped source's
-  // name; description: its readable name (any text: it is quoted for the
-  // module arguments, which take \" inside quotes).
+  // name; description: its readable name (any text without a single quote:
+  // it is quoted for the module arguments).
   TestSource(const QString& sinkName, const QString& sourceName, const QString& description,
              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
       : sink_(sinkName), source_(sourceName), env_(env) {
     sinkModule_ = Load({"module-null-sink", "sink_name=" + sinkName});
+    // The module argument is double-quoted (\" and \\ escaped), the property
+    // value inside it single-quoted.
     QString quoted = description;
     quoted.replace('\\', "\\\\").replace('"', "\\\"");
     sourceModule_ = Load({"module-remap-source", "master=" + sinkName + ".monitor", "source_name=" + sourceName,
-                          "source_properties='device.description=\"" + quoted + "\"'"});
+                          "source_properties=\"device.description='" + quoted + "'\""});
   }
   ~TestSource() {
     Unplug();
