@@ -86,7 +86,7 @@ class GstWaveInput : public IWaveInput {
   static constexpr int kDeviceCheckTimeoutMs = 3000;
   // How long destruction waits for teardowns still running; one held up by
   // a frozen server is left to end on its own.
-  static constexpr int kTeardownWaitMs = 1000;
+  static constexpr int kTeardownWaitMs = 500;
 
  private:
   struct Device;

@@ -171,6 +171,9 @@ class InputDeviceE2ETest : public QObject {
     QVERIFY(firstMonitor != listed.end());
     QVERIFY(std::all_of(firstMonitor, listed.end(), [](const QString& t) { return t.endsWith("(monitor)"); }));
     QCOMPARE(f.choice.SourceName(), QString());  // Cancel keeps the choice
+    // The two test sinks' monitors share a readable name; their server names tell them apart.
+    QVERIFY(listed.contains("Monitor of Null Output [tavro_sink_a.monitor] (monitor)"));
+    QVERIFY(listed.contains("Monitor of Null Output [tavro_sink_b.monitor] (monitor)"));
 
     // Sampling on the default, writing the list.
     QTest::mouseClick(f.form->WriteB, Qt::LeftButton);
@@ -237,6 +240,15 @@ class InputDeviceE2ETest : public QObject {
     QCOMPARE(f.Messages(), QStringList{kInputGone});
     QCOMPARE(f.dialogs.shown[0].type, TMsgDlgType::mtWarning);
     QVERIFY(f.form->WaveHdr != nullptr);  // start-up went on
+    // The dialog keeps the remembered device, marked, and Cancel changes nothing.
+    QString current;
+    QVERIFY(f.WithPreferences([&](TPreferences* d) { return d->InputDevice->findText("Tavro Test A") >= 0; },
+                              [&](TPreferences* d) {
+                                current = d->InputDevice->currentText();
+                                d->reject();
+                              }));
+    QCOMPARE(current, QString("tavro_src_gone (not connected)"));
+    QCOMPARE(f.choice.SourceName(), QString("tavro_src_gone"));
     for (int i = 0; i < 2; ++i) {
       f.ClickSample();
       QVERIFY2(f.Shows(noteDefault_), qPrintable("on the default the note box shows '" + f.form->NoteBox->text() + "'"));
