@@ -9,6 +9,7 @@
 // and the Tuner window's. A capture reads SourceName() when it starts and
 // restarts on Changed. Setting the pulsesrc `device` property to the name
 // (never a parse string) selects the source; "" keeps the server's default.
+// A name the server does not have (IInputSources::Query) is captured as "".
 //
 // Owned by main() (app/RealServices) for the whole run and handed to the
 // forms through TServices. User-interface thread only.
