@@ -9,6 +9,7 @@
 // "<ms> <cpu_ms>": the wall time until a window titled TITLE was mapped
 // and the program's CPU time (user + system) by then. The program is ended
 // (SIGTERM, then SIGKILL) afterwards. Exit 1 on time-out or failure.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,7 +38,7 @@ std::string Property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
   xcb_intern_atom_reply_t* reply =
       xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-  const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
   free(reply);
   return atom;
 }
@@ -83,6 +84,11 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
+    // The program's own output would mix with the figures.
+    if (const int null = open("/dev/null", O_WRONLY); null >= 0) {
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+    }
     execvp(argv[3], argv + 3);
     _exit(127);
   }

@@ -88,9 +88,7 @@ std::optional<TInputSource> SourceOf(GstDevice* device) {
 
 }  // namespace
 
-GstInputSources::GstInputSources(QObject* parent) : IInputSources(parent) {
-  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
-}
+GstInputSources::GstInputSources(QObject* parent) : IInputSources(parent) {}
 
 GstInputSources::~GstInputSources() {
   if (watchers_ > 0) {
@@ -111,6 +109,7 @@ std::optional<QList<TInputSource>> GstInputSources::Query(int timeoutMs) {
 
 void GstInputSources::StartWatching() {
   if (watchers_++ > 0) return;
+  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
   auto watch = std::make_shared<Watch>();
   watch->owner = this;
   watch->monitor = gst_device_monitor_new();

@@ -19,7 +19,7 @@ class GstInputSources : public IInputSources {
   Q_OBJECT
 
  public:
-  // Initialises GStreamer if nobody has yet.
+  // GStreamer is initialised by the first StartWatching, if nobody has yet.
   explicit GstInputSources(QObject* parent = nullptr);
   ~GstInputSources() override;
 

@@ -181,9 +181,7 @@ struct GstWaveInput::Reaper {
   }
 };
 
-GstWaveInput::GstWaveInput() : reaper_(std::make_shared<Reaper>()) {
-  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
-}
+GstWaveInput::GstWaveInput() : reaper_(std::make_shared<Reaper>()) {}
 
 GstWaveInput::~GstWaveInput() {
   if (device_) {
@@ -234,6 +232,9 @@ int GstWaveInput::Open(TWaveHandle* handle, const TWaveFormat& format, QObject* 
     return kWaveErrBadDeviceId;
   }
 
+  // GStreamer is first needed here: the device check does without it, so
+  // start-up does not load its registry.
+  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
   GError* err = nullptr;
   GstElement* pipeline = gst_parse_launch(CapturePipeline().c_str(), &err);
   if (pipeline) gst_object_ref_sink(pipeline);  // ours, not floating

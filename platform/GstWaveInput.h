@@ -44,7 +44,7 @@
 
 class GstWaveInput : public IWaveInput {
  public:
-  // Initialises GStreamer if nobody has yet (main() does it first).
+  // GStreamer is initialised by the first Open, if nobody has done it yet.
   GstWaveInput();
   // Tears down a device still open, posting nothing.
   ~GstWaveInput() override;
