@@ -102,8 +102,7 @@ int main(int argc, char** argv) {
     }
     if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
       const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-      // The title may be set just before or after mapping: look now, and
-      // again on the window's property changes until it matches.
+      // Both programs set their title before they map the window.
       const std::string name = Property(c, map->window, netName);
       if (name == title || Property(c, map->window, XCB_ATOM_WM_NAME) == title) {
         shownMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();

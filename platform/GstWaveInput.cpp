@@ -354,7 +354,7 @@ int GstWaveInput::Close(TWaveHandle handle) {
     d->stopped = true;
     lastError_ = d->error;
   }
-  // Nothing is queued now, so the pipeline posts nothing more: it is stopped
+  // Nothing is queued any more, so the pipeline posts nothing: it is stopped
   // and freed off this thread, and Close returns at once even when the
   // server is frozen.
   QObject* window = d->window;

@@ -49,7 +49,7 @@ void TMain::FormCreate() {
     ShowError(*this, kNoDevices);
     return;
   }
-  // The chosen input device: a warning now if the server does not have it.
+  // The chosen input device: a warning at start if the server lacks it.
   CaptureSource();
   LoadChordList();
   FFT1.SetSpectrumSize(2048);
