@@ -17,9 +17,9 @@
 #include "platform/GstInputSources.h"
 #include "platform/GstWaveInput.h"
 #include "platform/InputChoice.h"
-#include "support/FormsOnDevice.h"
-#include "support/PulseModules.h"
-#include "support/PulseTools.h"
+#include "tests/support/FormsOnDevice.h"
+#include "tests/support/PulseModules.h"
+#include "tests/support/PulseTools.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ struct RealServicesForTest {
 
 struct RealForm : RealServicesForTest, tavro_test::FormsOnDevice {
   DataCounter counter;
-  RealForm() : FormsOnDevice(device, &sources, &choice) {
+  RealForm() : FormsOnDevice(device, nullptr, &sources, &choice) {
     form->installEventFilter(&counter);
     form->show();
   }

@@ -31,10 +31,10 @@
 #include "platform/InputChoice.h"
 #include "sampler/NoteTable.h"
 #include "sampler/NoteText.h"
-#include "support/FormsOnDevice.h"
-#include "support/PulseModules.h"
-#include "support/PulseTools.h"
-#include "support/ToneBin.h"
+#include "tests/support/FormsOnDevice.h"
+#include "tests/support/PulseModules.h"
+#include "tests/support/PulseTools.h"
+#include "tests/support/ToneBin.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 
 #include "platform/GstWaveInput.h"
 #include "sampler/BufferAnalysis.h"
-#include "support/PulseModules.h"
-#include "support/PulseTools.h"
-#include "support/ToneBin.h"
-#include "support/WaveEventRecorder.h"
+#include "tests/support/PulseModules.h"
+#include "tests/support/PulseTools.h"
+#include "tests/support/ToneBin.h"
+#include "tests/support/WaveEventRecorder.h"
 
 namespace {
 

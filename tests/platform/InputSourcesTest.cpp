@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "platform/GstInputSources.h"
-#include "support/PulseModules.h"
-#include "support/PulseTools.h"
+#include "tests/support/PulseModules.h"
+#include "tests/support/PulseTools.h"
 
 namespace {
 

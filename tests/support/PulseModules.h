@@ -10,7 +10,7 @@
 #include <csignal>
 #include <sys/types.h>
 
-#include "support/PulseTools.h"
+#include "tests/support/PulseTools.h"
 
 namespace tavro_test {
 
