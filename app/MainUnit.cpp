@@ -17,6 +17,8 @@
 
 #include "app/AbUnit.h"
 #include "app/Application.h"
+#include "app/Preferences.h"
+#include "platform/InputChoice.h"
 #include "platform/Gauge.h"
 #include "platform/OuterSize.h"
 #include "platform/HelpCommand.h"
@@ -106,6 +108,10 @@ TMain::TMain(const TServices& services, QWidget* parent) : QMainWindow(parent), 
 
   FormCreate();
 
+  // Every change of the input device choice reaches capture.
+  if (services_.InputChoice)
+    connect(services_.InputChoice, &TInputChoice::Changed, this, Slot(this, &TMain::InputChoiceChanged));
+
   // Connected after FormCreate, which fills the list: filling it is not a
   // change by the user, as in the form library (Items.Add fires no OnChange).
   // Every change of the text, typed or chosen from the list, calls
@@ -152,6 +158,7 @@ void TMain::BuildMenu() {
   OpenCD1 = item(File1, "OpenCD1", "Open &CD", &TMain::OpenCD1Click);
   N1 = File1->addSeparator();
   N1->setObjectName(QStringLiteral("N1"));
+  Preferences1 = item(File1, "Preferences1", "&Preferences...", &TMain::Preferences1Click);
   Exit1 = item(File1, "Exit1", "E&xit", &TMain::Exit1Click);
 
   View1 = menu("View1", "View");
@@ -307,6 +314,12 @@ void TMain::Guide1Click() {
 }
 void TMain::HowtoUseHelp1Click() {
   if (services_.Help) services_.Help->HelpCommand(hcHelpOnHelp, 0);
+}
+
+void TMain::Preferences1Click() {
+  if (!services_.InputSources || !services_.InputChoice) return;
+  TPreferences dialog(services_.InputSources, services_.InputChoice->SourceName(), this);
+  if (dialog.exec() == QDialog::Accepted) services_.InputChoice->SetSourceName(dialog.ChosenSource());
 }
 
 void TMain::About1Click() {

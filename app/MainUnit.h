@@ -8,6 +8,9 @@
 //   app/MainUnit.cpp        layout, menus, help, About, Exit
 //   sampler/Capture.cpp     FormCreate/FormDestroy (wave part), SampleClick,
 //                           StartSampling, StopSampling, open/close events
+//   sampler/CaptureSource.cpp  the input device capture records from, and
+//                           the restart when the choice changes
+//   app/Preferences.cpp     the Preferences dialog (Preferences1Click is in MainUnit.cpp)
 //   sampler/DataHandler.cpp the data-notification handler
 //   sampler/Display.cpp     ShowLevel, ShowNote, WriteBClick, ClearTab, Button2Click
 //   sampler/NoteLookup.cpp  FindNote, AnalyseBuffer
@@ -19,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "platform/FileDialogs.h"
 #include "platform/Services.h"
@@ -84,6 +88,7 @@ class TMain : public QMainWindow {
   QComboBox* ComboBox1 = nullptr;
   QAction* N1 = nullptr;           // separator of the File menu
   QAction* Frestboard1 = nullptr;  // View > "&Fretboard"
+  QAction* Preferences1 = nullptr; // File > "&Preferences...": the input device
 
   // --- published handlers ---
   void FormCreate();
@@ -105,6 +110,9 @@ class TMain : public QMainWindow {
   void Guide1Click();
   void ClearTab();
   void Button2Click();
+  // File > Preferences...: the Preferences dialog, modal; OK stores the
+  // input device choice (TServices::InputChoice), which capture follows.
+  void Preferences1Click();
 
   // --- methods ---
   void StartSampling();
@@ -117,6 +125,14 @@ class TMain : public QMainWindow {
   void WaveCloseNotify();
   // Fills ComboBox1 from "Chordlst.dat" (a step of FormCreate).
   void LoadChordList();
+  // The source capture records from: the chosen input device while the
+  // sound server has it, else "" (the server's default). The first time the
+  // chosen device is found missing, says so once in a warning, unless the
+  // loss of capture was already reported. Asks the server (bounded).
+  std::string CaptureSource();
+  // The input device choice changed: a running capture restarts on the new
+  // device, keeping the sampler's state (list, writing, windows).
+  void InputChoiceChanged();
 
   const TServices& Services() const { return services_; }
 
@@ -153,6 +169,10 @@ class TMain : public QMainWindow {
   // blank the note box. Cleared by StartSampling, so the next run looks (and
   // warns) again.
   bool NoteTableFailed = false;
+  // The user has been told that the chosen input device is gone (the
+  // fallback warning, or the lost-capture error); cleared when it is seen
+  // again or the choice changes.
+  bool InputLossTold = false;
 
  protected:
   bool event(QEvent* e) override;

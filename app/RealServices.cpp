@@ -1,6 +1,8 @@
 #include "app/RealServices.h"
 
+#include "platform/GstInputSources.h"
 #include "platform/GstWaveInput.h"
+#include "platform/InputChoice.h"
 #include "platform/QtFileDialogs.h"
 #include "platform/QtHelpViewer.h"
 #include "platform/QtMessageDialog.h"
@@ -11,7 +13,9 @@ TRealServices::TRealServices(const QString& helpFile)
       help_(std::make_unique<TQtHelpViewer>(helpFile)),
       fileDialogs_(std::make_unique<TQtFileDialogs>()),
       waveInput_(std::make_unique<GstWaveInput>()),
-      media_(std::make_unique<TMediaBackendFactory>()) {}
+      media_(std::make_unique<TMediaBackendFactory>()),
+      inputSources_(std::make_unique<GstInputSources>()),
+      inputChoice_(std::make_unique<TInputChoice>()) {}
 
 TRealServices::~TRealServices() = default;
 
@@ -22,5 +26,7 @@ TServices TRealServices::Services() const {
   services.FileDialogs = fileDialogs_.get();
   services.WaveInput = waveInput_.get();
   services.Media = media_.get();
+  services.InputSources = inputSources_.get();
+  services.InputChoice = inputChoice_.get();
   return services;
 }

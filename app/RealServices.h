@@ -14,6 +14,8 @@ class TQtHelpViewer;
 class TQtFileDialogs;
 class GstWaveInput;
 class TMediaBackendFactory;
+class GstInputSources;
+class TInputChoice;
 
 class TRealServices {
  public:
@@ -29,6 +31,8 @@ class TRealServices {
   std::unique_ptr<TQtMessageDialog> dialogs_;
   std::unique_ptr<TQtHelpViewer> help_;
   std::unique_ptr<TQtFileDialogs> fileDialogs_;
-  std::unique_ptr<GstWaveInput> waveInput_;  // the sound server's capture source (initialises GStreamer)
+  std::unique_ptr<GstWaveInput> waveInput_;  // the sound server's capture source
   std::unique_ptr<TMediaBackendFactory> media_;  // MIDI, files and the default CD drive
+  std::unique_ptr<GstInputSources> inputSources_;  // the server's capture sources
+  std::unique_ptr<TInputChoice> inputChoice_;      // the remembered input device
 };

@@ -6,11 +6,14 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "base/CaptureFormat.h"
+#include "platform/PulseSources.h"
 
 namespace {
 
@@ -32,19 +35,6 @@ std::string CapturePipeline() {
          " ! appsink name=sink sync=false async=false max-buffers=1 drop=true";
 }
 
-// The device check: any input at all, in small fragments so it answers fast.
-constexpr const char* kCheckPipeline =
-    "pulsesrc client-name=Tavro ! appsink name=sink sync=false async=false max-buffers=1 drop=true";
-
-// An error message's text, for LastError.
-std::string ErrorText(GstMessage* message) {
-  GError* err = nullptr;
-  gst_message_parse_error(message, &err, nullptr);
-  std::string text = err ? err->message : "the capture pipeline failed";
-  g_clear_error(&err);
-  return text;
-}
-
 void PostEvent(QObject* window, TWaveEvent::Kind kind, TWaveHandle handle, TWaveHeader* header) {
   QCoreApplication::postEvent(window, new TWaveEvent(kind, handle, header));
 }
@@ -63,15 +53,19 @@ struct GstWaveInput::Device {
   TWaveHandle handle = 0;
   QObject* window = nullptr;
   GstElement* pipeline = nullptr;
+  GstElement* source = nullptr;  // the pulsesrc
   GstElement* sink = nullptr;
+  std::string sourceName;  // the chosen source; "" = the server's default
 
   std::mutex mutex;
   TWaveHeader* queued = nullptr;  // the header the device holds, if any
   std::uint32_t filled = 0;       // bytes of queued->Data written so far
-  bool lost = false;              // a pipeline error: the device is dead
+  bool stopped = true;            // input is dropped (not started, or stopped)
+  bool lost = false;              // a pipeline error or a vanished source: the device is dead
   std::string error;
 
   ~Device() {
+    if (source) g_signal_handlers_disconnect_by_data(source, this);
     if (pipeline) {
       // Joins the streaming threads: no callback runs after this.
       gst_element_set_state(pipeline, GST_STATE_NULL);
@@ -80,7 +74,15 @@ struct GstWaveInput::Device {
       gst_object_unref(bus);
     }
     if (sink) gst_object_unref(sink);
+    if (source) gst_object_unref(source);
     if (pipeline) gst_object_unref(pipeline);
+  }
+
+  // Called with mutex held: the device is dead from now on.
+  void LoseLocked(const std::string& why) {
+    lost = true;
+    if (error.empty()) error = why;
+    ReturnQueuedLocked();
   }
 
   // Returns the queued header with a Data event; called with mutex held.
@@ -102,7 +104,7 @@ struct GstWaveInput::Device {
     GstMapInfo map;
     if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
       std::lock_guard lock(self->mutex);
-      if (self->queued && !self->lost) {
+      if (self->queued && !self->lost && !self->stopped) {
         TWaveHeader* header = self->queued;
         const std::uint32_t room = header->BufferLength - self->filled;
         const auto n = static_cast<std::uint32_t>(std::min<gsize>(room, map.size));
@@ -125,9 +127,7 @@ struct GstWaveInput::Device {
       GError* err = nullptr;
       gst_message_parse_error(message, &err, nullptr);
       std::lock_guard lock(self->mutex);
-      self->lost = true;
-      if (err) self->error = err->message;
-      self->ReturnQueuedLocked();
+      self->LoseLocked(err ? err->message : "pipeline error");
       if (err) g_error_free(err);
     }
     // Nobody pops this bus. A handler that drops a message owns it (and the
@@ -135,13 +135,67 @@ struct GstWaveInput::Device {
     gst_message_unref(message);
     return GST_BUS_DROP;
   }
+
+  // pulsesrc's thread: the sound server moved the stream to another source.
+  // It does so when the chosen source is removed (unplugged, its module
+  // unloaded); capture from a chosen source never goes on elsewhere
+  // unnoticed, so this is the device's loss (docs/decisions.md).
+  static void OnCurrentDevice(GObject* element, GParamSpec*, gpointer data) {
+    auto* self = static_cast<Device*>(data);
+    gchar* current = nullptr;
+    g_object_get(element, "current-device", &current, nullptr);
+    if (current && self->sourceName != current) {
+      std::lock_guard lock(self->mutex);
+      self->LoseLocked("the input device " + self->sourceName + " went away");
+    }
+    g_free(current);
+  }
 };
 
-GstWaveInput::GstWaveInput() {
-  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+// Closed devices go here: their pipelines are stopped and freed on threads
+// of their own, because stopping a pipeline waits on the sound server, which
+// may be frozen. The state is shared with those threads, so it outlives the
+// GstWaveInput if a teardown does.
+struct GstWaveInput::Reaper {
+  std::mutex mutex;
+  std::condition_variable idle;
+  int running = 0;
+
+  static void Reap(const std::shared_ptr<Reaper>& self, std::unique_ptr<Device> device) {
+    {
+      std::lock_guard lock(self->mutex);
+      ++self->running;
+    }
+    std::thread([self, device = std::move(device)]() mutable {
+      device.reset();  // set_state(NULL) joins the streaming threads
+      std::lock_guard lock(self->mutex);
+      --self->running;
+      self->idle.notify_all();
+    }).detach();
+  }
+
+  // True when every teardown has ended within timeoutMs.
+  bool WaitIdle(int timeoutMs) {
+    std::unique_lock lock(mutex);
+    return idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return running == 0; });
+  }
+};
+
+GstWaveInput::GstWaveInput() : reaper_(std::make_shared<Reaper>()) {}
+
+GstWaveInput::~GstWaveInput() {
+  if (device_) {
+    std::lock_guard lock(device_->mutex);
+    device_->queued = nullptr;  // posts nothing any more
+  }
+  if (device_) Reaper::Reap(reaper_, std::move(device_));
+  // A teardown held up by a frozen server is left to finish on its own.
+  reaper_->WaitIdle(kTeardownWaitMs);
 }
 
-GstWaveInput::~GstWaveInput() = default;
+void GstWaveInput::SelectSource(const std::string& name) { sourceName_ = name; }
+
+bool GstWaveInput::TeardownsDone(int timeoutMs) { return reaper_->WaitIdle(timeoutMs); }
 
 GstWaveInput::Device* GstWaveInput::Find(TWaveHandle handle) const {
   return (device_ && handle != 0 && device_->handle == handle) ? device_.get() : nullptr;
@@ -156,43 +210,19 @@ std::string GstWaveInput::LastError() const {
 }
 
 int GstWaveInput::DeviceCheck() {
-  GError* err = nullptr;
-  GstElement* pipeline = gst_parse_launch(kCheckPipeline, &err);
-  if (pipeline) gst_object_ref_sink(pipeline);
-  if (err) {
-    lastError_ = err->message;
-    g_error_free(err);
-    if (pipeline) gst_object_unref(pipeline);
+  // One question to the server: does it have a capture source? It answers in
+  // milliseconds, whatever the sources' latency, and a frozen server is given
+  // up on at the limit.
+  const auto sources = tavro_pulse::QuerySources(kDeviceCheckTimeoutMs);
+  if (!sources) {
+    lastError_ = "the sound server did not answer";
     return kWaveErrBadDeviceId;
   }
-  GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
-  GstBus* bus = gst_element_get_bus(pipeline);
-  int result = kWaveErrBadDeviceId;
-  std::string reason = "no input from the capture source in time";
-  if (sink && gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeviceCheckTimeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 50 * GST_MSECOND)) {
-        gst_sample_unref(sample);
-        result = kWaveOk;
-        break;
-      }
-      if (GstMessage* msg = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
-        reason = ErrorText(msg);
-        gst_message_unref(msg);
-        break;
-      }
-    }
-  } else if (GstMessage* msg = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
-    reason = ErrorText(msg);  // why the start failed
-    gst_message_unref(msg);
+  if (sources->empty()) {
+    lastError_ = "the sound server has no capture source";
+    return kWaveErrBadDeviceId;
   }
-  gst_element_set_state(pipeline, GST_STATE_NULL);
-  gst_object_unref(bus);
-  if (sink) gst_object_unref(sink);
-  gst_object_unref(pipeline);
-  if (result != kWaveOk) lastError_ = reason;
-  return result;
+  return kWaveOk;
 }
 
 int GstWaveInput::Open(TWaveHandle* handle, const TWaveFormat& format, QObject* window) {
@@ -203,7 +233,16 @@ int GstWaveInput::Open(TWaveHandle* handle, const TWaveFormat& format, QObject* 
       format.BitsPerSample != tavro::kCaptureBits || format.BlockAlign != 1 ||
       format.AvgBytesPerSec != static_cast<std::uint32_t>(tavro::kCaptureRate))
     return kWaveErrBadFormat;
+  // Connecting waits on the server; ask it first, with a bound, so that a
+  // frozen server fails the open instead of freezing the caller.
+  if (!tavro_pulse::QuerySources(kDeviceCheckTimeoutMs)) {
+    lastError_ = "the sound server does not answer";
+    return kWaveErrBadDeviceId;
+  }
 
+  // GStreamer is first needed here: the device check does without it, so
+  // start-up does not load its registry.
+  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
   GError* err = nullptr;
   GstElement* pipeline = gst_parse_launch(CapturePipeline().c_str(), &err);
   if (pipeline) gst_object_ref_sink(pipeline);  // ours, not floating
@@ -218,9 +257,16 @@ int GstWaveInput::Open(TWaveHandle* handle, const TWaveFormat& format, QObject* 
   device->window = window;
   device->handle = nextHandle_;
   device->sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
-  if (!device->sink) {
-    lastError_ = "the capture pipeline has no sink";
+  device->source = gst_bin_get_by_name(GST_BIN(pipeline), "src");
+  if (!device->sink || !device->source) {
+    lastError_ = "the capture pipeline has no source or sink";
     return kWaveErrBadDeviceId;
+  }
+  if (!sourceName_.empty()) {
+    // The name goes in as a property: it never becomes pipeline text.
+    device->sourceName = sourceName_;
+    g_object_set(device->source, "device", sourceName_.c_str(), nullptr);
+    g_signal_connect(device->source, "notify::current-device", G_CALLBACK(&Device::OnCurrentDevice), device.get());
   }
 
   GstAppSinkCallbacks callbacks{};
@@ -249,6 +295,7 @@ int GstWaveInput::Start(TWaveHandle handle) {
   {
     std::lock_guard lock(d->mutex);
     if (d->lost) return kWaveErrInvalHandle;
+    d->stopped = false;
   }
   if (gst_element_set_state(d->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     lastError_ = "the sound server did not start recording";
@@ -297,10 +344,10 @@ int GstWaveInput::UnprepareHeader(TWaveHandle handle, TWaveHeader* header) {
 int GstWaveInput::Stop(TWaveHandle handle) {
   Device* d = Find(handle);
   if (!d) return kWaveErrInvalHandle;
-  if (gst_element_set_state(d->pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
-    lastError_ = "the sound server did not stop recording";
-    return kWaveErrError;
-  }
+  // Input is dropped from now on. The pipeline keeps running until Close:
+  // pausing it would wait on the server.
+  std::lock_guard lock(d->mutex);
+  d->stopped = true;
   return kWaveOk;
 }
 
@@ -318,11 +365,14 @@ int GstWaveInput::Close(TWaveHandle handle) {
   {
     std::lock_guard lock(d->mutex);
     d->ReturnQueuedLocked();
+    d->stopped = true;
     lastError_ = d->error;
   }
-  const bool stopped = gst_element_set_state(d->pipeline, GST_STATE_NULL) != GST_STATE_CHANGE_FAILURE;
+  // Nothing is queued any more, so the pipeline posts nothing: it is stopped
+  // and freed off this thread, and Close returns at once even when the
+  // server is frozen.
   QObject* window = d->window;
-  device_.reset();
+  Reaper::Reap(reaper_, std::move(device_));
   PostEvent(window, TWaveEvent::Closed, handle, nullptr);
-  return stopped ? kWaveOk : kWaveErrError;
+  return kWaveOk;
 }

@@ -5,6 +5,8 @@ class IMessageDialog;
 class IHelpViewer;
 class IFileDialogs;
 class IMediaBackendFactory;
+class IInputSources;
+class TInputChoice;
 
 // The platform services handed to the control form at creation. main()
 // hands the real adapters; tests hand recorders and scripted devices that
@@ -15,4 +17,10 @@ struct TServices {
   IHelpViewer* Help = nullptr;
   IFileDialogs* FileDialogs = nullptr;
   IMediaBackendFactory* Media = nullptr;
+  // The sound server's capture sources and the user's choice among them
+  // (Preferences > Input Device). Every capture follows InputChoice: the
+  // note sampler's and the Tuner window's. Without them (nullptr) captures
+  // use the server's default source and Preferences does nothing.
+  IInputSources* InputSources = nullptr;
+  TInputChoice* InputChoice = nullptr;
 };

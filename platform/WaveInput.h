@@ -2,6 +2,7 @@
 #include <QEvent>
 #include <QObject>
 #include <cstdint>
+#include <string>
 
 // The wave input layer: a capture device that fills one queued buffer at a
 // time and reports through events posted to a window object. Result codes
@@ -92,7 +93,11 @@ class IWaveInput {
   // 0 when a capture device can be opened (a sound server with an input).
   // Takes bounded time (a few seconds at most).
   virtual int DeviceCheck() = 0;
-  // Opens the default capture device in format (PCM, 1 channel, 11025 Hz,
+  // Chooses the capture source the next Open records from: the sound
+  // server's source name, or "" for the default source (the waveIn device
+  // id's counterpart). The caller checks that the source exists.
+  virtual void SelectSource(const std::string& name) = 0;
+  // Opens the selected capture device in format (PCM, 1 channel, 11025 Hz,
   // 8 bits is what must be supported); writes the new handle (never 0) to
   // *handle and posts an Opened event to window. Data and Closed events go
   // to the same window, which must outlive the device's Close. On failure

@@ -49,6 +49,8 @@ void TMain::FormCreate() {
     ShowError(*this, kNoDevices);
     return;
   }
+  // The chosen input device: a warning at start if the server lacks it.
+  CaptureSource();
   LoadChordList();
   FFT1.SetSpectrumSize(2048);
   HdrMem = std::make_unique<TWaveHeader>();  // zero-filled
@@ -92,10 +94,12 @@ void TMain::StartSampling() {
     ShowError(*this, kNoDevices);
     return;
   }
+  // Resolved while capture is off: its warning's event loop sees it off.
+  IWaveInput* device = Services().WaveInput;
+  device->SelectSource(CaptureSource());
   Recording = true;
   Sample->setText("STOP");
   WaveFormat = kCaptureFormat;
-  IWaveInput* device = Services().WaveInput;
   if (device->Open(&WaveIn, WaveFormat, this) != kWaveOk) {
     // Back to off before the message, so that the dialog's own event loop
     // (and a click in it) sees capture off.

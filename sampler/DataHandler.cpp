@@ -49,6 +49,7 @@ void TMain::WaveDataNotify() {
   if (Services().WaveInput->AddBuffer(WaveIn, WaveHdr) != kWaveOk && Recording) {
     Services().Dialogs->ShowMessage(QStringLiteral("There was an error adding a wave buffer.  Check hardware."),
                                     TMsgDlgType::mtError);
+    InputLossTold = true;  // a chosen device that went away is not reported twice
     Sample->setText(QStringLiteral("&Sample"));
     StopSampling();
   }

@@ -23,8 +23,9 @@ PACKAGES=(
   libfluidsynth-dev libjack-jackd2-dev timgm6mb-soundfont
   # audio CD
   libcdio-dev libcdio-utils
-  # sound server and tools the tests drive
-  pulseaudio pulseaudio-utils sox
+  # sound server client (the device check's query) and the servers and tools
+  # the tests drive; PipeWire with its PulseAudio service for the PipeWire test
+  libpulse-dev pulseaudio pulseaudio-utils sox pipewire pipewire-pulse wireplumber
   # screens for tests and screenshots, and a real window manager for the
   # tests of outer sizes (frames and captions)
   xvfb xauth imagemagick openbox
@@ -34,6 +35,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   # peak memory of a program for the benchmarks (/usr/bin/time)
   time
+  # the start-up benchmark's peer
+  lingot
   # desktop entry check, window checks and icon rendering
   desktop-file-utils x11-utils librsvg2-bin
   # driving the program under Xvfb for the install test and the screenshots

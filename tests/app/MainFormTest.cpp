@@ -136,8 +136,8 @@ class MainFormTest : public QObject {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("items");     // object names, in order
     QTest::addColumn<QStringList>("captions");  // in the same order
-    QTest::newRow("File") << "File1" << "&File" << QStringList{"Open1", "OpenCD1", "N1", "Exit1"}
-                          << QStringList{"Open &MIDI/AVI", "Open &CD", "", "E&xit"};
+    QTest::newRow("File") << "File1" << "&File" << QStringList{"Open1", "OpenCD1", "N1", "Preferences1", "Exit1"}
+                          << QStringList{"Open &MIDI/AVI", "Open &CD", "", "&Preferences...", "E&xit"};
     QTest::newRow("View") << "View1" << "View" << QStringList{"ShowInput1", "Frestboard1"}
                           << QStringList{"&Show Input", "&Fretboard"};
     QTest::newRow("Help") << "Help1" << "&Help"

@@ -72,6 +72,8 @@ class CaptureTest : public QObject {
     QCOMPARE(w.BitsPerSample, 8);
     QCOMPARE(w.ExtraSize, 0);
     QCOMPARE(f.form->WaveIn, f.device.OpenHandle());
+    // No input device choice given to the form: the server's default source.
+    QCOMPARE(f.device.openedSources, std::vector<std::string>{""});
 
     // The buffer is queued only when the open notification is handled.
     QVERIFY(!f.device.HasQueued());

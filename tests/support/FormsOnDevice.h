@@ -29,8 +29,10 @@ struct FormsOnDevice {
   std::unique_ptr<TMain> form;
 
   // Creating the form runs its FormCreate, with the device check. media: the
-  // media player page's back ends (not owned; null: none).
-  explicit FormsOnDevice(IWaveInput& device, IMediaBackendFactory* media = nullptr) {
+  // media player page's back ends; sources and choice: the input device
+  // services (not owned; null: none, so capture uses the server's default).
+  explicit FormsOnDevice(IWaveInput& device, IMediaBackendFactory* media = nullptr, IInputSources* sources = nullptr,
+                         TInputChoice* choice = nullptr) {
     fretboard = std::make_unique<TFretboard>();
     Fretboard = fretboard.get();
     audioInput = std::make_unique<TAudioInput>();
@@ -41,6 +43,8 @@ struct FormsOnDevice {
     services.Help = &help;
     services.FileDialogs = &files;
     services.Media = media;
+    services.InputSources = sources;
+    services.InputChoice = choice;
     form = std::make_unique<TMain>(services);
   }
   ~FormsOnDevice() {

@@ -39,14 +39,20 @@ class ScriptedWaveInput : public IWaveInput {
   // "AddBuffer", "UnprepareHeader", "Stop", "Reset", "Close".
   std::vector<std::string> calls;
   TWaveFormat lastFormat;
+  // The source selected for the next Open ("" = default), and the one each
+  // Open used, in order (SelectSource is not listed in calls).
+  std::string selectedSource;
+  std::vector<std::string> openedSources;
 
   int DeviceCheck() override {
     calls.push_back("DeviceCheck");
     return deviceCheckResult;
   }
+  void SelectSource(const std::string& name) override { selectedSource = name; }
   int Open(TWaveHandle* handle, const TWaveFormat& format, QObject* window) override {
     calls.push_back("Open");
     lastFormat = format;
+    openedSources.push_back(selectedSource);
     if (openResult != kWaveOk) return openResult;
     if (!handle || !window) return kWaveErrInvalParam;
     if (open_) return kWaveErrAllocated;

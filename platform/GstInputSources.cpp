@@ -1,0 +1,177 @@
+#include "platform/GstInputSources.h"
+
+#include <gst/gst.h>
+
+#include <QMetaObject>
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
+#include "platform/PulseSources.h"
+
+void SortForChoice(QList<TInputSource>& sources) {
+  std::stable_sort(sources.begin(), sources.end(), [](const TInputSource& a, const TInputSource& b) {
+    if (a.Monitor != b.Monitor) return !a.Monitor;
+    const int byDescription = a.Description.localeAwareCompare(b.Description);
+    if (byDescription != 0) return byDescription < 0;
+    return a.Name < b.Name;
+  });
+}
+
+// The state one watch shares with the thread that starts the monitor and
+// with the monitor's bus handler. owner is cleared (under mutex) when the
+// watch ends, so no thread posts to a dead object.
+struct GstInputSources::Watch {
+  std::mutex mutex;
+  GstInputSources* owner = nullptr;
+  GstDeviceMonitor* monitor = nullptr;
+  bool started = false;    // gst_device_monitor_start returned TRUE
+  bool abandoned = false;  // the watch ended before the start returned
+
+  // Called with mutex held.
+  void PostRefreshLocked() {
+    if (owner) QMetaObject::invokeMethod(owner, [o = owner] { o->Refresh(); }, Qt::QueuedConnection);
+  }
+
+  static GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
+    auto* watch = static_cast<std::shared_ptr<Watch>*>(data)->get();
+    switch (GST_MESSAGE_TYPE(message)) {
+      case GST_MESSAGE_DEVICE_ADDED:
+      case GST_MESSAGE_DEVICE_REMOVED:
+      case GST_MESSAGE_DEVICE_CHANGED: {
+        std::lock_guard lock(watch->mutex);
+        watch->PostRefreshLocked();
+        break;
+      }
+      default:
+        break;
+    }
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+  }
+
+  static void Stop(GstDeviceMonitor* monitor, bool started) {
+    if (started) gst_device_monitor_stop(monitor);
+    GstBus* bus = gst_device_monitor_get_bus(monitor);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_object_unref(monitor);
+  }
+};
+
+namespace {
+
+QString Utf8(const gchar* text) { return text ? QString::fromUtf8(text) : QString(); }
+
+// The pulsesrc name, description and kind of one monitored device.
+std::optional<TInputSource> SourceOf(GstDevice* device) {
+  GstElement* element = gst_device_create_element(device, nullptr);
+  if (!element) return std::nullopt;
+  gst_object_ref_sink(element);
+  gchar* name = nullptr;
+  if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "device"))
+    g_object_get(element, "device", &name, nullptr);
+  gst_object_unref(element);
+  if (!name) return std::nullopt;
+  TInputSource source;
+  source.Name = Utf8(name);
+  g_free(name);
+  gchar* display = gst_device_get_display_name(device);
+  source.Description = display ? Utf8(display) : source.Name;
+  g_free(display);
+  if (GstStructure* properties = gst_device_get_properties(device)) {
+    source.Monitor = g_strcmp0(gst_structure_get_string(properties, "device.class"), "monitor") == 0;
+    gst_structure_free(properties);
+  }
+  return source;
+}
+
+}  // namespace
+
+GstInputSources::GstInputSources(QObject* parent) : IInputSources(parent) {}
+
+GstInputSources::~GstInputSources() {
+  if (watchers_ > 0) {
+    watchers_ = 1;
+    StopWatching();
+  }
+}
+
+std::optional<QList<TInputSource>> GstInputSources::Query(int timeoutMs) {
+  const auto found = tavro_pulse::QuerySources(timeoutMs);
+  if (!found) return std::nullopt;
+  QList<TInputSource> sources;
+  for (const auto& s : *found)
+    sources.push_back({QString::fromStdString(s.Name), QString::fromStdString(s.Description), s.Monitor});
+  SortForChoice(sources);
+  return sources;
+}
+
+void GstInputSources::StartWatching() {
+  if (watchers_++ > 0) return;
+  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+  auto watch = std::make_shared<Watch>();
+  watch->owner = this;
+  watch->monitor = gst_device_monitor_new();
+  gst_device_monitor_add_filter(watch->monitor, "Audio/Source", nullptr);
+  GstBus* bus = gst_device_monitor_get_bus(watch->monitor);
+  gst_bus_set_sync_handler(bus, &Watch::OnBusMessage, new std::shared_ptr<Watch>(watch),
+                           [](gpointer data) { delete static_cast<std::shared_ptr<Watch>*>(data); });
+  gst_object_unref(bus);
+  watch_ = watch;
+  std::thread([watch] {
+    const bool started = gst_device_monitor_start(watch->monitor);
+    std::unique_lock lock(watch->mutex);
+    if (watch->abandoned) {
+      GstDeviceMonitor* monitor = watch->monitor;
+      watch->monitor = nullptr;
+      lock.unlock();
+      Watch::Stop(monitor, started);
+      return;
+    }
+    watch->started = started;
+    watch->PostRefreshLocked();
+  }).detach();
+}
+
+void GstInputSources::StopWatching() {
+  if (watchers_ == 0 || --watchers_ > 0) return;
+  std::shared_ptr<Watch> watch = std::move(watch_);
+  GstDeviceMonitor* monitor = nullptr;
+  bool started = false;
+  {
+    std::lock_guard lock(watch->mutex);
+    watch->owner = nullptr;
+    if (watch->started) {
+      monitor = watch->monitor;
+      started = true;
+      watch->monitor = nullptr;
+    } else {
+      watch->abandoned = true;  // the starting thread stops and frees it
+    }
+  }
+  if (monitor) Watch::Stop(monitor, started);
+  if (!sources_.isEmpty()) {
+    sources_.clear();
+    emit SourcesChanged();
+  }
+}
+
+void GstInputSources::Refresh() {
+  GstDeviceMonitor* monitor = nullptr;
+  if (watch_) {
+    std::lock_guard lock(watch_->mutex);
+    if (watch_->started) monitor = watch_->monitor;
+  }
+  if (!monitor) return;
+  QList<TInputSource> sources;
+  GList* devices = gst_device_monitor_get_devices(monitor);
+  for (GList* d = devices; d; d = d->next) {
+    if (auto source = SourceOf(GST_DEVICE(d->data))) sources.push_back(*source);
+  }
+  g_list_free_full(devices, gst_object_unref);
+  SortForChoice(sources);
+  if (sources == sources_) return;
+  sources_ = sources;
+  emit SourcesChanged();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The sound server's capture sources, for the choice of input device: a
+// bounded one-off query (the sampler's checks) and a live list that follows
+// hot-plug (the Preferences dialog).
+//
+// Implementation: GstInputSources (platform/GstInputSources.h): the query
+// asks the server once (platform/PulseSources.h), the live list is
+// GStreamer's device monitor with the class "Audio/Source".
+// User-interface thread only; owned by main() (app/RealServices).
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+struct TInputSource {
+  QString Name;         // the server's source name (pulsesrc's `device`): the identity to remember
+  QString Description;  // readable name; not unique ("Monitor of Null Output" twice)
+  bool Monitor = false; // the monitor of an output
+  bool operator==(const TInputSource&) const = default;
+};
+
+// Orders sources as the Input Device list shows them: inputs first, monitors
+// of outputs last, each group by description, then by name.
+void SortForChoice(QList<TInputSource>& sources);
+
+class IInputSources : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+
+  // Asks the server once for its sources; std::nullopt when it cannot be
+  // reached or does not answer within timeoutMs. Blocks at most timeoutMs.
+  virtual std::optional<QList<TInputSource>> Query(int timeoutMs) = 0;
+
+  // Starts following the server's sources: returns at once; Sources() fills
+  // when the server has answered, and SourcesChanged is emitted whenever the
+  // list changes (a source plugged in or removed). A frozen server leaves
+  // the list empty. Nested calls are counted; each needs its StopWatching.
+  virtual void StartWatching() = 0;
+  virtual void StopWatching() = 0;
+  // The sources seen while watching, sorted by SortForChoice; empty when
+  // not watching or the server has not answered.
+  virtual QList<TInputSource> Sources() const = 0;
+
+ signals:
+  void SourcesChanged();
+};

@@ -1,0 +1,133 @@
+// End to end, a frozen sound server (its process stopped with SIGSTOP): a
+// private PulseAudio server the test starts, owns and freezes by its own
+// PID, never the suite's. STOP during sampling returns within a second and
+// leaves capture off; Sample and a start-up on the frozen server keep the
+// 3 s limit of the device check and say so; closing does not wait on the
+// server; once the server runs again, a start finds it and Sample works. Every wait is bounded. Runs in
+// <build>/share/tavro.
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/MainUnit.h"
+#include "platform/GstInputSources.h"
+#include "platform/GstWaveInput.h"
+#include "platform/InputChoice.h"
+#include "tests/support/FormsOnDevice.h"
+#include "tests/support/PulseModules.h"
+#include "tests/support/PulseTools.h"
+
+namespace {
+
+constexpr const char* kNoDevices = "There are no wave devices on this PC.  Check hardware.";
+
+template <typename Done>
+bool WaitUntil(Done done, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!done() && !deadline.hasExpired()) QTest::qWait(10);
+  return done();
+}
+
+// Counts the data notifications the form receives.
+class DataCounter : public QObject {
+ public:
+  int data = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == TWaveEvent::EventType() && static_cast<TWaveEvent*>(e)->kind() == TWaveEvent::Data) ++data;
+    return false;
+  }
+};
+
+struct RealServicesForTest {
+  GstWaveInput device;
+  GstInputSources sources;
+  TInputChoice choice;
+};
+
+struct RealForm : RealServicesForTest, tavro_test::FormsOnDevice {
+  DataCounter counter;
+  RealForm() : FormsOnDevice(device, nullptr, &sources, &choice) {
+    form->installEventFilter(&counter);
+    form->show();
+  }
+};
+
+}  // namespace
+
+class FrozenServerE2ETest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(config_.isValid());
+    qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+    QVERIFY2(QDir::setCurrent(tavro_test::BinaryDir() + "/share/tavro"), "the staged data folder is missing");
+  }
+
+  void stopOnAFrozenServer_returnsWithinASecond_andStartUpKeepsTheCheckLimit() {
+    tavro_test::PrivatePulse pulse;
+    QVERIFY2(pulse.Start(), "the private PulseAudio server did not start");
+    pulse.Select();
+    auto f = std::make_unique<RealForm>();
+    QVERIFY2(f->dialogs.shown.empty(), "the device check failed on the private server");
+    QTest::mouseClick(f->form->Sample, Qt::LeftButton);
+    QVERIFY(WaitUntil([&] { return f->counter.data >= 2; }, 5000));
+    {
+      tavro_test::ServerFreeze freeze(pulse);
+      QVERIFY2(freeze.Frozen(), "could not stop the private server");
+      QTest::qWait(300);
+      QElapsedTimer t;
+      t.start();
+      QTest::mouseClick(f->form->Sample, Qt::LeftButton);
+      QVERIFY2(t.elapsed() < 1000, qPrintable(QString("STOP took %1 ms on a frozen server").arg(t.elapsed())));
+      QCOMPARE(f->form->Sample->text(), QString("&Sample"));
+      QVERIFY(!f->form->Recording);
+
+      QTest::qWait(300);  // the stop's last notifications
+      QVERIFY2(f->dialogs.shown.empty(), qPrintable(f->dialogs.shown.empty() ? "" : f->dialogs.shown[0].text));
+
+      // Sample again while frozen: the open gives up at the same limit.
+      t.restart();
+      QTest::mouseClick(f->form->Sample, Qt::LeftButton);
+      QVERIFY2(t.elapsed() < GstWaveInput::kDeviceCheckTimeoutMs + 1500,
+               qPrintable(QString("Sample took %1 ms on a frozen server").arg(t.elapsed())));
+      QVERIFY(!f->form->Recording);
+      QCOMPARE(f->dialogs.shown.size(), size_t(1));
+      QCOMPARE(f->dialogs.shown[0].text, QString("There was an error opening the wave device.  Check hardware."));
+
+      // Closing the program and starting it again on the frozen server: the
+      // check gives up at its limit and says there is no device.
+      t.restart();
+      f.reset();
+      QVERIFY2(t.elapsed() < 1000, qPrintable(QString("closing took %1 ms on a frozen server").arg(t.elapsed())));
+      t.restart();
+      RealForm second;
+      QVERIFY2(t.elapsed() < GstWaveInput::kDeviceCheckTimeoutMs + 1500,
+               qPrintable(QString("start-up took %1 ms on a frozen server").arg(t.elapsed())));
+      QCOMPARE(second.dialogs.shown.size(), size_t(1));
+      QCOMPARE(second.dialogs.shown[0].text, QString(kNoDevices));
+    }
+    // The server runs again: a new start finds it and Sample works.
+    RealForm third;
+    QVERIFY2(third.dialogs.shown.empty(), "the device check failed after the server ran again");
+    QTest::mouseClick(third.form->Sample, Qt::LeftButton);
+    QVERIFY(third.form->Recording);
+    QVERIFY2(WaitUntil([&] { return third.counter.data >= 2; }, 8000), "no input after the server ran again");
+    QTest::mouseClick(third.form->Sample, Qt::LeftButton);
+    QVERIFY(third.device.TeardownsDone(10000));
+    QVERIFY2(third.dialogs.shown.empty(), qPrintable(third.dialogs.shown.empty() ? "" : third.dialogs.shown[0].text));
+    pulse.Deselect();
+  }
+
+ private:
+  QTemporaryDir config_;
+};
+
+QTEST_MAIN(FrozenServerE2ETest)
+#include "FrozenServerE2ETest.moc"

@@ -1,0 +1,137 @@
+// Capture on a real PipeWire server (tests/fixtures/pipewire.sh: pipewire,
+// wireplumber and pipewire-pulse, headless, with the suite's sink and
+// source), through its PulseAudio service, unchanged: the device check,
+// the sampler's capture hearing a tone, the device list, a chosen source,
+// and a chosen source removed during capture. Every wait is bounded.
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <array>
+
+#include "platform/GstInputSources.h"
+#include "platform/GstWaveInput.h"
+#include "sampler/BufferAnalysis.h"
+#include "tests/support/PulseModules.h"
+#include "tests/support/PulseTools.h"
+#include "tests/support/ToneBin.h"
+#include "tests/support/WaveEventRecorder.h"
+
+namespace {
+
+constexpr TWaveFormat kFormat{kWaveFormatPcm, 1, 11025, 11025, 1, 8, 0};
+constexpr int kBufferWaitMs = 3000;
+
+struct Buffer {
+  std::array<std::uint8_t, 2048> data{};
+  TWaveHeader header;
+  Buffer() {
+    header.Data = data.data();
+    header.BufferLength = 2048;
+  }
+};
+
+// Captures until a loud buffer peaks at bin (at most tries buffers).
+bool Hears(GstWaveInput& device, WaveEventRecorder& window, int bin, int tries = 20) {
+  Buffer b;
+  TWaveHandle h = 0;
+  if (device.Open(&h, kFormat, &window) != kWaveOk) return false;
+  bool heard = false;
+  if (device.PrepareHeader(h, &b.header) == kWaveOk && device.Start(h) == kWaveOk) {
+    TFastFourier fft;
+    fft.SetSpectrumSize(2048);
+    fft.SetWeightingWindow(fwBlackman);
+    for (int i = 0; i < tries && !heard; ++i) {
+      const int before = window.Count(TWaveEvent::Data);
+      if (device.AddBuffer(h, &b.header) != kWaveOk || !window.WaitFor(TWaveEvent::Data, before + 1, kBufferWaitMs)) break;
+      const tavro::TAnalysis a = tavro::AnalyseSamples(std::span<const std::uint8_t, 2048>(b.data), fft);
+      heard = a.Loud && a.PeakBin == bin;
+    }
+  }
+  device.Stop(h);
+  device.Reset(h);
+  device.Close(h);
+  return heard;
+}
+
+}  // namespace
+
+class PipeWireCaptureTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QVERIFY2(!runtime.isEmpty(), "run through CTest: it starts the PipeWire server");
+    qputenv("PULSE_SERVER", ("unix:" + runtime + "/pulse/native").toUtf8());
+    QByteArray info;
+    QVERIFY2(tavro_test::Run("pactl", {"info"}, 10000, QProcessEnvironment::systemEnvironment(), &info),
+             "the PipeWire server's PulseAudio service does not answer");
+    QVERIFY2(info.contains("on PipeWire"), info.constData());
+    QVERIFY(dir_.isValid());
+    QVERIFY(tavro_test::MakeTone(dir_.path() + "/a440.wav", 440.0, 60.0));
+    QVERIFY(tavro_test::MakeTone(dir_.path() + "/g196.wav", 196.0, 60.0));
+  }
+
+  void deviceCheck_andDefaultCapture_work() {
+    GstWaveInput device;
+    QCOMPARE(device.DeviceCheck(), kWaveOk);
+    tavro_test::Player player;
+    QVERIFY(player.Play(dir_.path() + "/a440.wav"));
+    WaveEventRecorder window;
+    QVERIFY2(Hears(device, window, tavro_test::ToneBin(440.0)), "the 440 Hz tone was not heard at bin 81 on PipeWire");
+  }
+
+  void deviceList_andAChosenSource_work() {
+    tavro_test::TestSource b("tavro_sink_b", "tavro_src_b", "Tavro Test B");
+    QVERIFY(b.Loaded());
+    tavro_test::Player player;
+    QVERIFY(player.Play(dir_.path() + "/g196.wav", b.Sink()));
+    GstInputSources list;
+    const auto sources = list.Query(3000);
+    QVERIFY(sources);
+    QVERIFY(std::any_of(sources->begin(), sources->end(), [](auto& s) { return s.Name == "tavro_src_b" && s.Description == "Tavro Test B"; }));
+    list.StartWatching();
+    QDeadlineTimer deadline(5000);
+    auto listed = [&] {
+      const auto now = list.Sources();
+      return std::any_of(now.begin(), now.end(), [](auto& s) { return s.Name == "tavro_src_b"; });
+    };
+    while (!listed() && !deadline.hasExpired()) QTest::qWait(10);
+    QVERIFY2(listed(), "the device monitor did not list the source on PipeWire");
+    list.StopWatching();
+
+    GstWaveInput device;
+    device.SelectSource("tavro_src_b");
+    WaveEventRecorder window;
+    QVERIFY2(Hears(device, window, tavro_test::ToneBin(196.0)), "the chosen source's 196 Hz tone was not heard on PipeWire");
+  }
+
+  void chosenSourceRemoved_duringCapture_losesTheDevice() {
+    tavro_test::TestSource b("tavro_sink_b", "tavro_src_b", "Tavro Test B");
+    QVERIFY(b.Loaded());
+    GstWaveInput device;
+    device.SelectSource("tavro_src_b");
+    WaveEventRecorder window;
+    Buffer buffer;
+    TWaveHandle h = 0;
+    QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
+    QCOMPARE(device.PrepareHeader(h, &buffer.header), kWaveOk);
+    QCOMPARE(device.Start(h), kWaveOk);
+    QCOMPARE(device.AddBuffer(h, &buffer.header), kWaveOk);
+    QVERIFY(window.WaitFor(TWaveEvent::Data, 1, kBufferWaitMs));
+    QCOMPARE(device.AddBuffer(h, &buffer.header), kWaveOk);
+    QVERIFY(b.Unplug());
+    QDeadlineTimer deadline(8000);
+    while (device.LastError().empty() && !deadline.hasExpired()) QTest::qWait(10);
+    QVERIFY2(!device.LastError().empty(), "the removed source was not noticed on PipeWire");
+    QVERIFY(window.WaitFor(TWaveEvent::Data, 2, 2000));
+    QVERIFY(device.AddBuffer(h, &buffer.header) != kWaveOk);
+    QCOMPARE(device.Close(h), kWaveOk);
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+QTEST_GUILESS_MAIN(PipeWireCaptureTest)
+#include "PipeWireCaptureTest.moc"
