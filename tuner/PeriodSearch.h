@@ -1,23 +1,30 @@
 #pragma once
-// The coarse period search of one frame: the difference function of the
-// YIN method, normalised as in the McLeod pitch method, computed through
-// FFTW, and the choice of the period among its troughs with guards against
-// octave errors.
+// The coarse period search of one frame: the normalised square difference
+// function of the McLeod pitch method (the YIN difference over every pair of
+// samples tau apart in the frame), computed through FFTW, and the choice of
+// the period among its troughs with guards against octave errors and noise.
 //
-// For lags tau in [MinLag, MaxLag] and the window t in [0, Window):
-//   d(tau) = sum (x[t] - x[t + tau])^2
-//   a(tau) = d(tau) / (sum x[t]^2 + sum x[t + tau]^2)     (0: periodic, 1: noise)
-// a(tau) is 0 exactly at the period of a periodic signal, whatever its
-// harmonics; an amplitude decay barely moves it.
+// For lags tau in [MinLag, MaxLag] and t in [0, FrameLength - tau):
+//   a(tau) = sum (x[t] - x[t + tau])^2 / sum (x[t]^2 + x[t + tau]^2)
+// a is 0 exactly at the period of a periodic signal whatever its harmonics,
+// 1 for noise; an amplitude decay barely moves it. Every pair in the frame
+// counts, so a note that fills only the frame's last part is read already.
 //
-// Choice: the trough with the lowest a is the best; the period is the
-// shortest trough nearly as periodic (a within kNearBest of the best), so a
-// multiple of the period is never taken for it; then a trough near 2, 3 or 4
-// times that lag that is much more periodic (a below kOctaveRatio of it)
-// takes its place (compared at the exact minima, on the interpolated frame,
-// and only when the chosen lag is not already periodic: a above
-// kOctaveFloor): a weak fundamental under a strong second harmonic makes
-// half the period look nearly periodic, but not as periodic as the period.
+// Choice, among the troughs (local minima) of a:
+//  - a trough counts when a is below kVoicedShortLag at the shortest lags,
+//    falling linearly to kVoicedLongLag at MaxLag (long lags compare fewer
+//    pairs, so noise dips deeper there); no trough: no pitch;
+//  - the period is the shortest trough with a at most kPeriodic or within
+//    kNearBest of the best trough, so a multiple of the period is not taken
+//    for it (a trough that falls short by the coarse lag grid alone is
+//    measured again at its exact minimum on the interpolated frame);
+//  - an octave-trap guard: when a at twice that lag is below kOctaveRatio
+//    of a at the lag (both at their exact minima), and a at the lag is above
+//    kOctaveFloor, the double lag is the period: a weak fundamental with weak
+//    odd harmonics under a strong second harmonic makes half the period look
+//    nearly periodic, but far less than the period itself;
+//  - the period's trough must lie kDepth below the highest a at shorter
+//    lags: periodic frames swing, noise of low frequencies only drifts.
 //
 // Core: no Qt. Used by TPitchEstimator.
 #include <fftw3.h>
@@ -37,47 +44,44 @@ struct TPeriodCandidate {
 
 class TPeriodSearch {
  public:
-  // window: samples compared per lag (> 0); minLag >= 2; maxLag > minLag.
-  TPeriodSearch(int window, int minLag, int maxLag);
+  // frameLength: samples per frame, > maxLag; 2 <= minLag < maxLag.
+  TPeriodSearch(int frameLength, int minLag, int maxLag);
   ~TPeriodSearch();
   TPeriodSearch(const TPeriodSearch&) = delete;
   TPeriodSearch& operator=(const TPeriodSearch&) = delete;
 
-  int FrameLength() const { return window_ + maxLag_; }
-  int Window() const { return window_; }
+  int FrameLength() const { return frameLength_; }
   int MinLag() const { return minLag_; }
   int MaxLag() const { return maxLag_; }
 
-  // The period of frame (FrameLength() samples), or nothing when no trough is
-  // periodic enough (a above kVoicedAperiodicity) or the frame is silent.
+  // The period of frame (FrameLength() samples), or nothing for silence,
+  // noise and frames without a clear period.
   std::optional<TPeriodCandidate> Search(std::span<const float> frame);
 
-  // a(tau) of the last searched frame, indexed by tau (0..MaxLag); for tests
-  // and diagnostics.
-  std::span<const double> Aperiodicity() const { return aperiodicity_; }
-
-  static constexpr double kVoicedAperiodicity = 0.35;
+  static constexpr double kVoicedShortLag = 0.5;
+  static constexpr double kVoicedLongLag = 0.2;
+  static constexpr double kPeriodic = 0.25;
   static constexpr double kNearBest = 0.12;
-  static constexpr double kOctaveRatio = 0.45;
-  static constexpr double kOctaveFloor = 0.01;  // a below this is periodic enough to keep
+  static constexpr double kRemeasureCeiling = 0.6;
+  static constexpr double kOctaveFloor = 0.05;
+  static constexpr double kOctaveRatio = 0.1;
+  static constexpr double kDepth = 0.3;
   static constexpr double kSilentMeanSquare = 1e-9;  // about -90 dBFS
 
  private:
   void Compute(std::span<const float> frame);
+  double At(int tau) const { return aperiodicity_[static_cast<std::size_t>(tau)]; }
   int FindTroughNear(double lag) const;
   // a at the exact minimum near tau, on the interpolated frame.
-  double RefinedAperiodicity(std::span<const float> frame, int tau);
+  double Remeasure(std::span<const float> frame, int tau);
 
-  int window_, minLag_, maxLag_, fftSize_;
-  float* timeA_ = nullptr;
-  float* timeB_ = nullptr;
-  fftwf_complex* spectrumA_ = nullptr;  // fftSize_ / 2 + 1 bins
-  fftwf_complex* spectrumB_ = nullptr;
-  fftwf_plan forwardA_ = nullptr;
-  fftwf_plan forwardB_ = nullptr;
+  int frameLength_, minLag_, maxLag_, fftSize_;
+  float* time_ = nullptr;
+  fftwf_complex* spectrum_ = nullptr;  // fftSize_ / 2 + 1 bins
+  fftwf_plan forward_ = nullptr;
   fftwf_plan inverse_ = nullptr;
   std::vector<double> energy_;        // prefix sums of x^2
-  std::vector<double> aperiodicity_;  // a(tau), tau = 0..maxLag_
+  std::vector<double> aperiodicity_;  // a(tau), tau = 0..maxLag_ + 1
   std::vector<int> troughs_;
   TPeriodRefine refine_;
 };

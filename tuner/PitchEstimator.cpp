@@ -27,8 +27,8 @@ TPitchEstimator::TPitchEstimator(double sampleRate, double hopSeconds)
   const double searchRate = sampleRate / factor;
   const int minLag = std::max(2, static_cast<int>(std::floor(searchRate / kSearchHighestHz)));
   const int maxLag = static_cast<int>(std::ceil(searchRate / kSearchLowestHz));
-  // The window holds one period of the lowest pitch; the frame two.
-  search_ = std::make_unique<TPeriodSearch>(maxLag, minLag, maxLag);
+  // A frame holds two periods of the lowest pitch.
+  search_ = std::make_unique<TPeriodSearch>(2 * maxLag, minLag, maxLag);
   frame_ = static_cast<std::int64_t>(search_->FrameLength()) * factor;
   hop_ = std::max<std::int64_t>(1, std::llround(hopSeconds * searchRate)) * factor;
   Reset();
@@ -105,7 +105,9 @@ TPitchFrame TPitchEstimator::AnalyseAt(std::int64_t frameStart) {
                                .Lag;
     if (std::abs(refined - coarseLag) <= radius + 1.0) lag = refined;
   }
-  result.Hz = sampleRate_ / lag;
+  const double hz = sampleRate_ / lag;
+  if (hz < kSearchLowestHz || hz > kSearchHighestHz) return result;
+  result.Hz = hz;
   result.Clarity = std::clamp(1.0 - candidate->Aperiodicity, 0.0, 1.0);
   return result;
 }
