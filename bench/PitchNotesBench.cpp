@@ -1,7 +1,9 @@
 // bench_pitch_notes: the tuner's estimator beside aubio's pitch detectors on
 // sampled guitars and basses (FluidSynth, the GM sound fonts Debian
-// packages; guitars E2..C#6, basses E1..G3), as 8-bit 11025 Hz and as 16-bit
-// 44100 Hz captures, all rendered in this run. For every tracker:
+// packages; guitars E2..C#6, basses E1..G3), as 16-bit 44100 Hz and as
+// 8-bit 11025 Hz captures (resampled from 44100 Hz as a capture is, and as
+// FluidSynth renders at 11025 Hz itself), all rendered in this run. For
+// every tracker:
 //   - notes right: the frames whose centre lies inside a sounding note
 //     (from its onset to its note-off, while within 40 dB of its loudest),
 //     split into right, octave errors, semitone errors, other wrong notes
@@ -104,9 +106,12 @@ int main() {
   for (const TInstrument& instrument : GuitarsAndBasses())
     std::printf(" %s (%d)", instrument.Name.c_str(), instrument.Program);
   std::printf("\n");
-  const std::vector<std::string> aubioMethods = {"yin", "yinfft", "yinfast", "specacf", "mcomb"};
+  // aubio's specacf, fcomb and schmitt name well under half of these notes
+  // right, so they are left out to keep the run short.
+  const std::vector<std::string> aubioMethods = {"yin", "yinfft", "yinfast", "mcomb"};
   bool rendered = false;
-  for (const TCaptureFormat format : {TCaptureFormat::EightBit11025, TCaptureFormat::SixteenBit44100}) {
+  for (const TCaptureFormat format :
+       {TCaptureFormat::SixteenBit44100, TCaptureFormat::EightBit11025, TCaptureFormat::EightBit11025Direct}) {
     const std::vector<TSampledNote> notes = RenderAll(fonts, format);
     if (notes.empty()) continue;
     rendered = true;

@@ -33,6 +33,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   # peak memory of a program for the benchmarks (/usr/bin/time)
   time
+  # the tuner's benchmarks: aubio's detectors as the peer, more GM sound fonts
+  libaubio-dev fluid-soundfont-gm musescore-general-soundfont
   # desktop entry check, window checks and icon rendering
   desktop-file-utils x11-utils librsvg2-bin
   # driving the program under Xvfb for the install test and the screenshots

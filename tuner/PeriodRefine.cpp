@@ -78,7 +78,7 @@ double TPeriodRefine::Difference(std::span<const float> span, std::size_t start,
 }
 
 TPeriodRefine::TResult TPeriodRefine::Refine(std::span<const float> span, std::size_t start, std::size_t window,
-                                             double lag, int radius) {
+                                             double lag, int radius, bool measure) {
   // The best integer lag near the estimate, then its parabolic vertex.
   const int centre = static_cast<int>(std::lround(lag));
   int best = centre;
@@ -94,12 +94,14 @@ TPeriodRefine::TResult TPeriodRefine::Refine(std::span<const float> span, std::s
   double estimate = best + Vertex(IntegerDifference(span, start, window, best - 1), bestValue,
                                   IntegerDifference(span, start, window, best + 1), 1.0);
   // Two rounds of parabolas on the interpolated signal, each narrower.
-  for (const double h : {0.15, 0.02}) {
-    const double l = Difference(span, start, window, estimate - h);
-    const double m = Difference(span, start, window, estimate);
-    const double r = Difference(span, start, window, estimate + h);
-    estimate += Vertex(l, m, r, h);
-  }
+  // One parabola on the interpolated signal, through points close enough
+  // that the function is a parabola there whatever the harmonics.
+  constexpr double h = 0.1;
+  const double l = Difference(span, start, window, estimate - h);
+  const double m = Difference(span, start, window, estimate);
+  const double r = Difference(span, start, window, estimate + h);
+  estimate += Vertex(l, m, r, h);
+  if (!measure) return TResult{estimate, 0.0};
   return TResult{estimate, Difference(span, start, window, estimate)};
 }
 

@@ -26,8 +26,10 @@ class TPeriodRefine {
   // The refined period in samples of span, searched within +-radius samples
   // of lag (> 2). The window starts at span[start] and holds window samples;
   // span must hold start + window + lag + radius + kHalfTaps + 1 samples and
-  // kHalfTaps samples before start + lag - radius.
-  TResult Refine(std::span<const float> span, std::size_t start, std::size_t window, double lag, int radius);
+  // kHalfTaps samples before start + lag - radius. measure: also compute d
+  // at the refined lag (TResult::Difference; 0 otherwise).
+  TResult Refine(std::span<const float> span, std::size_t start, std::size_t window, double lag, int radius,
+                 bool measure = false);
 
   // d(tau) at a fractional lag, for tests: same arguments as Refine.
   double Difference(std::span<const float> span, std::size_t start, std::size_t window, double lag);

@@ -82,7 +82,7 @@ double TPeriodSearch::Remeasure(std::span<const float> frame, int tau) {
   const int window = frameLength_ - tau - 2 * TPeriodRefine::kHalfTaps - 3;
   if (window < 8) return At(tau);
   const auto w = static_cast<std::size_t>(window);
-  const TPeriodRefine::TResult result = refine_.Refine(frame, start, w, tau, 1);
+  const TPeriodRefine::TResult result = refine_.Refine(frame, start, w, tau, 1, true);
   const auto shift = static_cast<std::size_t>(std::lround(result.Lag));
   const double m = (energy_[start + w] - energy_[start]) + (energy_[start + shift + w] - energy_[start + shift]);
   return m > 0.0 ? result.Difference / m : 1.0;

@@ -11,6 +11,12 @@ namespace {
 constexpr double kSearchRate = 11025.0;  // the coarse search runs at this rate or a little above
 constexpr double kSearchLowestHz = 28.0;  // a margin below and above the covered range
 constexpr double kSearchHighestHz = 1800.0;
+// The fine search compares this many periods, or this long, whichever is
+// longer (and as much as the frame holds at most): enough for a small
+// fraction of a cent on a steady tone, at a fraction of the cost of the
+// whole frame.
+constexpr double kRefinePeriods = 4.0;
+constexpr double kRefineSeconds = 0.015;
 
 int DecimationFactor(double sampleRate) {
   return std::max(1, static_cast<int>(std::floor(sampleRate / kSearchRate + 1e-9)));
@@ -90,12 +96,14 @@ TPitchFrame TPitchEstimator::AnalyseAt(std::int64_t frameStart) {
   const std::optional<TPeriodCandidate> candidate = search_->Search(coarseFrame);
   if (!candidate) return result;
 
-  // The fine search uses as much of the frame as the lag leaves, centred in it.
+  // The fine search's samples lie in the middle of the frame.
   const double coarseLag = candidate->Lag * factor;
   const int radius = factor;
   const std::int64_t margin = TPeriodRefine::kHalfTaps + radius + 2;
   const auto lagCeil = static_cast<std::int64_t>(std::ceil(coarseLag));
-  const std::int64_t window = frame_ - lagCeil - 2 * margin;
+  const std::int64_t window =
+      std::min<std::int64_t>(frame_ - lagCeil - 2 * margin, std::max(std::llround(kRefinePeriods * coarseLag),
+                                                                     std::llround(kRefineSeconds * sampleRate_)));
   double lag = coarseLag;
   if (window > 0 && coarseLag > 2.0 + radius) {
     const std::int64_t used = window + lagCeil;

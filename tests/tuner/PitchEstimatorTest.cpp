@@ -70,15 +70,35 @@ TEST(PitchEstimator, SteadyTonesReadTheirNoteAndCents) {
   }
 }
 
+// White noise through a one-pole low-pass at cutoffHz (0: white), peak amplitude.
+std::vector<float> Noise(double rate, double amplitude, double cutoffHz, std::uint32_t seed) {
+  std::vector<float> noise = testing::WhiteNoise(rate, 1.0, 1.0, seed);
+  if (cutoffHz > 0.0) {
+    const double pole = std::exp(-2.0 * 3.141592653589793 * cutoffHz / rate);
+    double y = 0.0;
+    for (float& x : noise) {
+      y = pole * y + (1.0 - pole) * x;
+      x = static_cast<float>(y);
+    }
+  }
+  float peak = 0.0f;
+  for (const float x : noise) peak = std::max(peak, std::abs(x));
+  for (float& x : noise) x = static_cast<float>(x / peak * amplitude);
+  return noise;
+}
+
 TEST(PitchEstimator, SilenceAndNoiseHaveNoPitch) {
   for (const double rate : {8000.0, 11025.0, 44100.0, 48000.0, 96000.0}) {
     for (const TPitchFrame& frame : Estimate(std::vector<float>(static_cast<std::size_t>(rate), 0.0f), rate))
       EXPECT_FALSE(frame.Hz) << "silence at " << rate << " Hz, " << frame.CentreSeconds << " s";
+    // White noise at three levels, and noise whose energy lies low (a hum
+    // of rumble, a breath), which a period search sees as slow drifts.
     for (const std::uint32_t seed : {1u, 2u, 3u})
       for (const double amplitude : {0.9, 0.05, 0.0005})
-        for (const TPitchFrame& frame : Estimate(testing::WhiteNoise(rate, 1.0, amplitude, seed), rate))
-          EXPECT_FALSE(frame.Hz) << "noise " << amplitude << " at " << rate << " Hz, " << frame.CentreSeconds
-                                 << " s: " << frame.Hz.value_or(0.0) << " Hz";
+        for (const double cutoff : {0.0, 100.0, 500.0})
+          for (const TPitchFrame& frame : Estimate(Noise(rate, amplitude, cutoff, seed), rate))
+            EXPECT_FALSE(frame.Hz) << "noise " << amplitude << " below " << cutoff << " Hz at " << rate << " Hz, "
+                                   << frame.CentreSeconds << " s: " << frame.Hz.value_or(0.0) << " Hz";
   }
 }
 
