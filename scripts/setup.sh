@@ -33,8 +33,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   # peak memory of a program for the benchmarks (/usr/bin/time)
   time
-  # the tuner's benchmarks: aubio's detectors as the peer, more GM sound fonts
-  libaubio-dev fluid-soundfont-gm musescore-general-soundfont
+  # the tuner's benchmarks: aubio's detectors as the peer, a second GM sound
+  # font (musescore-general-soundfont is left out: it takes over FluidSynth's
+  # default sound font, and loading its 86 MB of Vorbis slows every MIDI open)
+  libaubio-dev fluid-soundfont-gm
   # desktop entry check, window checks and icon rendering
   desktop-file-utils x11-utils librsvg2-bin
   # driving the program under Xvfb for the install test and the screenshots

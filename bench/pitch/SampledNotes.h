@@ -49,7 +49,11 @@ struct TSampledNote {
 inline constexpr double kSoundingDb = 40.0;
 inline constexpr double kEnvelopeStepSeconds = 0.005;
 
-std::vector<TSoundFont> DebianSoundFonts();  // those installed
+// TimGM6mb (timgm6mb-soundfont), FluidR3 (fluid-soundfont-gm) and MuseScore
+// General (musescore-general-soundfont, derived from FluidR3; scripts/setup.sh
+// leaves it out because it takes over FluidSynth's default sound font), each
+// when installed.
+std::vector<TSoundFont> DebianSoundFonts();
 std::vector<TInstrument> GuitarsAndBasses();
 
 // Every note of every instrument on font, in format. Empty when FluidSynth
