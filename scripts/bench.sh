@@ -4,7 +4,7 @@
 # program, e.g. --benchmark_repetitions=5.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --bench
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRO_BENCH=ON -DTAVRO_TESTS=OFF >/dev/null
 # Only the bench folder's targets (and what they link); the program itself is not needed.
 cmake --build build-bench --target bench/all -j2

@@ -35,8 +35,6 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   # peak memory of a program for the benchmarks (/usr/bin/time)
   time
-  # the start-up benchmark's peer
-  lingot
   # desktop entry check, window checks and icon rendering
   desktop-file-utils x11-utils librsvg2-bin
   # driving the program under Xvfb for the install test and the screenshots
@@ -47,6 +45,18 @@ PACKAGES=(
   # and its checks: lintian, AppStream validation, the manual pages
   dpkg-dev file lintian appstream man-db
 )
+
+# Only for the benchmarks (scripts/bench.sh runs `setup.sh --bench`): the
+# peers and the test data they measure against. fluid-soundfont-gm becomes
+# FluidSynth's default sound font once installed, and its 148 MB make every
+# MIDI open in the tests slower, so the test machine does without it.
+BENCH_PACKAGES=(
+  # the start-up benchmark's peer
+  lingot
+  # the tuner's benchmarks: aubio's detectors as the peer, a second GM sound font
+  libaubio-dev fluid-soundfont-gm
+)
+if [ "${1:-}" = "--bench" ]; then PACKAGES+=("${BENCH_PACKAGES[@]}"); fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

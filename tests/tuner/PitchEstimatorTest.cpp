@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/tuner/ToneWaves.h"
+#include "tuner/NoteNames.h"
+#include "tuner/PitchEstimator.h"
+
+namespace tavro {
+namespace {
+
+using testing::TWave;
+
+std::vector<TPitchFrame> Estimate(const std::vector<float>& samples, double rate) {
+  TPitchEstimator estimator(rate);
+  std::vector<TPitchFrame> frames;
+  estimator.Feed(samples, frames);
+  return frames;
+}
+
+// 8-bit capture: 128 + 127 x rounded, back to -1..1 in steps of 1/128.
+std::vector<float> EightBit(std::vector<float> samples) {
+  for (float& x : samples) x = std::clamp(std::round(x * 127.0f), -128.0f, 127.0f) / 128.0f;
+  return samples;
+}
+
+TEST(PitchEstimator, SteadyTonesReadTheirNoteAndCents) {
+  const struct {
+    double Rate;
+    TWave Wave;
+    const char* Note;
+    double Cents, A4, Tolerance;
+    bool EightBits;
+  } cases[] = {
+      {44100, TWave::Sine, "A4", 0.0, 440.0, 0.5, false},
+      {48000, TWave::Sawtooth, "E2", -37.0, 442.0, 0.5, false},
+      {44100, TWave::Square, "E6", 45.0, 415.0, 0.5, false},
+      {48000, TWave::Sawtooth, "C#6", -12.5, 440.0, 0.5, false},
+      {96000, TWave::Square, "G3", 21.0, 440.0, 0.5, false},
+      {48000, TWave::Sine, "B0", 10.0, 440.0, 1.0, false},
+      {48000, TWave::Sawtooth, "E1", -44.0, 440.0, 1.0, false},
+      {8000, TWave::Sine, "A2", -5.0, 440.0, 1.0, false},
+      {8000, TWave::Sawtooth, "G6", 3.0, 440.0, 1.0, false},
+      {11025, TWave::Sawtooth, "D3", 8.0, 440.0, 2.0, true},
+      {11025, TWave::Square, "B5", -20.0, 440.0, 2.0, true},
+  };
+  for (const auto& c : cases) {
+    const int note = NoteFromName(c.Note);
+    const double hz = NoteHz(note, c.A4) * std::exp2(c.Cents / 1200.0);
+    std::vector<float> tone = testing::WaveTone(c.Wave, hz, c.Rate, 1.0, 0.6, 0.7);
+    if (c.EightBits) tone = EightBit(tone);
+    const std::string label = std::string(testing::WaveName(c.Wave)) + " " + c.Note + " " +
+                              std::to_string(c.Cents) + " cents at " + std::to_string(c.Rate) + " Hz, A4 " +
+                              std::to_string(c.A4);
+    int checked = 0;
+    for (const TPitchFrame& frame : Estimate(tone, c.Rate)) {
+      if (frame.CentreSeconds < 0.1 || frame.CentreSeconds > 0.9) continue;
+      ++checked;
+      EXPECT_TRUE(frame.Hz) << label << " at " << frame.CentreSeconds << " s";
+      if (!frame.Hz) continue;
+      const TNoteReading reading = ReadNote(*frame.Hz, c.A4);
+      EXPECT_EQ(NoteName(reading.Note), c.Note) << label;
+      EXPECT_NEAR(reading.Cents, c.Cents, c.Tolerance) << label << " at " << frame.CentreSeconds << " s";
+      EXPECT_GT(frame.Clarity, 0.9) << label;
+    }
+    EXPECT_GT(checked, 20) << label;
+  }
+}
+
+// White noise through a one-pole low-pass at cutoffHz (0: white), peak amplitude.
+std::vector<float> Noise(double rate, double amplitude, double cutoffHz, std::uint32_t seed) {
+  std::vector<float> noise = testing::WhiteNoise(rate, 1.0, 1.0, seed);
+  if (cutoffHz > 0.0) {
+    const double pole = std::exp(-2.0 * 3.141592653589793 * cutoffHz / rate);
+    double y = 0.0;
+    for (float& x : noise) {
+      y = pole * y + (1.0 - pole) * x;
+      x = static_cast<float>(y);
+    }
+  }
+  float peak = 0.0f;
+  for (const float x : noise) peak = std::max(peak, std::abs(x));
+  for (float& x : noise) x = static_cast<float>(x / peak * amplitude);
+  return noise;
+}
+
+TEST(PitchEstimator, SilenceAndNoiseHaveNoPitch) {
+  for (const double rate : {8000.0, 11025.0, 44100.0, 48000.0, 96000.0}) {
+    for (const TPitchFrame& frame : Estimate(std::vector<float>(static_cast<std::size_t>(rate), 0.0f), rate))
+      EXPECT_FALSE(frame.Hz) << "silence at " << rate << " Hz, " << frame.CentreSeconds << " s";
+    // White noise at three levels, and noise whose energy lies low (a hum
+    // of rumble, a breath), which a period search sees as slow drifts.
+    for (const std::uint32_t seed : {1u, 2u, 3u})
+      for (const double amplitude : {0.9, 0.05, 0.0005})
+        for (const double cutoff : {0.0, 100.0, 500.0})
+          for (const TPitchFrame& frame : Estimate(Noise(rate, amplitude, cutoff, seed), rate))
+            EXPECT_FALSE(frame.Hz) << "noise " << amplitude << " below " << cutoff << " Hz at " << rate << " Hz, "
+                                   << frame.CentreSeconds << " s: " << frame.Hz.value_or(0.0) << " Hz";
+  }
+}
+
+TEST(PitchEstimator, WeakFundamentalUnderStrongSecondHarmonicKeepsItsOctave) {
+  // Fundamental 26 dB below the second harmonic, a weak third: the lag of
+  // half the period is nearly as periodic as the period itself.
+  const std::vector<double> harmonics = {0.05, 1.0, 0.15, 0.5, 0.1, 0.25, 0.05, 0.1};
+  for (const double rate : {11025.0, 44100.0, 48000.0})
+    for (const char* note : {"B0", "E1", "E2", "A2", "D3", "G3", "E4"}) {
+      const std::vector<float> tone = testing::HarmonicTone(harmonics, NoteHz(NoteFromName(note)), rate, 0.6, 0.3);
+      int checked = 0;
+      for (const TPitchFrame& frame : Estimate(tone, rate)) {
+        if (frame.CentreSeconds < 0.1 || frame.CentreSeconds > 0.5) continue;
+        ++checked;
+        EXPECT_TRUE(frame.Hz) << note << " at " << rate << " Hz";
+        if (!frame.Hz) continue;
+        EXPECT_EQ(NoteName(NearestNote(*frame.Hz)), note) << "at " << rate << " Hz, " << *frame.Hz << " Hz";
+      }
+      EXPECT_GT(checked, 10);
+    }
+}
+
+}  // namespace
+}  // namespace tavro
