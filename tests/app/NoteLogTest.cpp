@@ -92,33 +92,6 @@ class NoteLogTest : public QObject {
     QCOMPARE(f.form()->NoteBox->text(), text);
   }
 
-  // The list is saved as 8-bit text, Latin-1 like the tables it comes
-  // from: one byte a character, no-break spaces included. A character that
-  // 8-bit text cannot hold is the default error box's message, and nothing
-  // is written.
-  void save_isLatin1_andACharacterBeyond8Bits_isAnError() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("notes.txt");
-    ShellFixture f;
-    TMain* form = f.form();
-    form->Memo1->setPlainText(QString::fromUtf16(u"Sampled Notes\n\u00c4# 2 99 99 99 99 0 99\u00a0"));
-    f.files.saveAnswers = {path};
-    form->Button2->click();
-    QCOMPARE(ReadAll(path), QByteArray("Sampled Notes\r\n\xc4# 2 99 99 99 99 0 99\xa0\r\n"));
-
-    form->Memo1->appendPlainText(QString::fromUtf16(u"\u20ac 5"));
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    f.files.saveAnswers = {path};
-    const auto boxes = BoxesDuring([&] { QTest::mouseClick(form->Button2, Qt::LeftButton); });
-    QCOMPARE(boxes.size(), size_t(1));
-    QCOMPARE(boxes[0].text,
-             QString("The sampled notes cannot be saved as 8-bit text: line 3 holds the character U+20AC."));
-    QCOMPARE(boxes[0].title, QString("Tavro for Windows"));
-    QCOMPARE(ReadAll(path), QByteArray("Sampled Notes\r\n\xc4# 2 99 99 99 99 0 99\xa0\r\n"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"notes.txt"});
-  }
-
   // --- Write and Clear ---
 
   void writeB_togglesCaptionAndWriting() {

@@ -221,7 +221,8 @@ class MediaPageTest : public QObject {
     const QString error = MakeOddDisc(dir_.path(), "no disc", &cue);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     TMediaBackendFactory media(QFile::encodeName(cue).toStdString());
-    auto form = MakeForm(&media);
+    auto forms = MakeForms(&media);
+    TMain* form = forms->form.get();
     form->Edit1->setText("Loaded something");
     QCOMPARE(ErrorBoxOf(*form, [&] { form->OpenCD1Click(); }), QString());
     QVERIFY(form->MediaPlayer1->IsOpen());
@@ -237,7 +238,8 @@ class MediaPageTest : public QObject {
     const QString error = MakeOddDisc(dir_.path(), "unreadable", &cue);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     TMediaBackendFactory media(QFile::encodeName(cue).toStdString());
-    auto form = MakeForm(&media);
+    auto forms = MakeForms(&media);
+    TMain* form = forms->form.get();
     QCOMPARE(ErrorBoxOf(*form, [&] { form->OpenCD1Click(); }), QString());
     QCOMPARE(form->Edit1->text(), QStringLiteral("Cannot Open - No CD?"));
     QVERIFY(!form->Timer1->isActive());
