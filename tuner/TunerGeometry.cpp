@@ -9,7 +9,8 @@ TTunerGeometry TTunerGeometry::Layout(double width, double height, std::size_t s
   TTunerGeometry g;
   g.Width = std::max(1.0, width);
   g.Height = std::max(1.0, height);
-  g.Margin = std::clamp(std::min(g.Width, g.Height) * 0.04, 2.0, 16.0);
+  const double shorter = std::min(g.Width, g.Height);
+  g.Margin = std::min(std::clamp(shorter * 0.04, 2.0, 16.0), shorter * 0.1);
   const double innerW = g.Width - 2.0 * g.Margin;
   const double innerH = g.Height - 2.0 * g.Margin;
 
