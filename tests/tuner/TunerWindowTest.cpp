@@ -109,6 +109,32 @@ class TunerWindowTest : public QObject {
     window.hide();
   }
 
+  // The sound server goes away while the window listens: the line says
+  // "No input" and the window tries again until the server is back, without
+  // a restart. A private server, so the suite's stays up.
+  void serverLost_saysNoInput_andListensAgainWhenBack() {
+    tavro_test::PrivatePulse pulse;
+    QVERIFY2(pulse.Start(), "the private PulseAudio server did not start");
+    pulse.Select();
+    GstTunerCapture capture;
+    TTunerWindow window(&capture, nullptr);
+    window.show();
+    QVERIFY2(window.Capturing(), qPrintable(capture.LastError()));
+    QVERIFY(window.StatusLabel()->text().isEmpty());
+    QVERIFY(pulse.Kill());
+    QVERIFY2(WaitUntil([&] { return !window.Capturing(); }, 5000), "the lost server was not noticed");
+    QVERIFY2(window.StatusLabel()->text().startsWith("No input: "), qPrintable(window.StatusLabel()->text()));
+    QVERIFY2(pulse.Start(), "the private PulseAudio server did not restart");
+    QVERIFY2(WaitUntil([&] { return window.Capturing(); }, 3 * TTunerWindow::kRetryMs + 2000),
+             qPrintable(window.StatusLabel()->text()));
+    QVERIFY(window.StatusLabel()->text().isEmpty());
+    tavro_test::Player player;
+    QVERIFY(player.Play(tone_, "tavro_sink", pulse.Env()));
+    QVERIFY(WaitUntil([&] { return window.Dial()->NoteText() == "A3"; }, 8000));
+    window.hide();
+    QVERIFY(!window.Capturing());
+  }
+
   // Written by the window above: a new window (as after a restart) reads
   // them back from $XDG_CONFIG_HOME/tavro/tavro.ini.
   void settings_surviveARestart() {
