@@ -4,11 +4,40 @@
 #include <gst/gst.h>
 
 #include <QMetaObject>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
-struct GstTunerCapture::Pipeline {
+namespace {
+
+// Pipelines being stopped and freed on their own threads: a frozen sound
+// server can hold set_state(NULL) up for a long time, and the window must
+// not wait for it. The destructor waits for them, bounded.
+struct TTeardowns {
+  std::mutex mutex;
+  std::condition_variable idle;
+  int running = 0;
+};
+TTeardowns& Teardowns() {
+  static TTeardowns* teardowns = new TTeardowns;  // never destroyed: detached threads may still use it
+  return *teardowns;
+}
+
+}  // namespace
+
+// What the streaming threads reach the capture through: Stop() clears owner
+// under the mutex, so a callback either posts before Stop returns or not at
+// all, and never touches a capture that is gone.
+struct GstTunerCaptureLink {
+  std::mutex mutex;
   GstTunerCapture* owner = nullptr;
+};
+
+struct GstTunerCapture::Pipeline {
+  std::shared_ptr<GstTunerCaptureLink> link = std::make_shared<GstTunerCaptureLink>();
   unsigned generation = 0;
   GstElement* pipeline = nullptr;
 
@@ -33,9 +62,11 @@ struct GstTunerCapture::Pipeline {
       std::vector<float> samples(map.size / sizeof(float));
       std::memcpy(samples.data(), map.data, samples.size() * sizeof(float));
       gst_buffer_unmap(buffer, &map);
-      GstTunerCapture* owner = self->owner;
+      std::lock_guard lock(self->link->mutex);
+      GstTunerCapture* owner = self->link->owner;
       const unsigned generation = self->generation;
-      QMetaObject::invokeMethod(
+      if (owner)
+        QMetaObject::invokeMethod(
           &owner->context_,
           [owner, generation, samples = std::move(samples)] {
             if (owner->generation_ == generation && owner->blocks_) owner->blocks_(samples);
@@ -54,9 +85,11 @@ struct GstTunerCapture::Pipeline {
       gst_message_parse_error(message, &err, nullptr);
       const QString text = err ? QString::fromUtf8(err->message) : QStringLiteral("capture error");
       if (err) g_error_free(err);
-      GstTunerCapture* owner = self->owner;
+      std::lock_guard lock(self->link->mutex);
+      GstTunerCapture* owner = self->link->owner;
       const unsigned generation = self->generation;
-      QMetaObject::invokeMethod(
+      if (owner)
+        QMetaObject::invokeMethod(
           &owner->context_,
           [owner, generation, text] {
             if (owner->generation_ != generation) return;
@@ -73,21 +106,41 @@ struct GstTunerCapture::Pipeline {
 
 GstTunerCapture::GstTunerCapture() = default;
 
-GstTunerCapture::~GstTunerCapture() { Stop(); }
+GstTunerCapture::~GstTunerCapture() {
+  Stop();
+  TTeardowns& t = Teardowns();
+  std::unique_lock lock(t.mutex);
+  t.idle.wait_for(lock, std::chrono::milliseconds(kTeardownWaitMs), [&] { return t.running == 0; });
+}
 
 bool GstTunerCapture::IsRunning() const { return pipeline_ != nullptr; }
 
 void GstTunerCapture::Stop() {
   ++generation_;
-  pipeline_.reset();
   source_.clear();
+  if (!pipeline_) return;
+  {
+    std::lock_guard lock(pipeline_->link->mutex);
+    pipeline_->link->owner = nullptr;
+  }
+  {
+    std::lock_guard lock(Teardowns().mutex);
+    ++Teardowns().running;
+  }
+  std::thread([pipeline = std::move(pipeline_)]() mutable {
+    pipeline.reset();  // set_state(NULL) joins the streaming threads
+    TTeardowns& t = Teardowns();
+    std::lock_guard lock(t.mutex);
+    --t.running;
+    t.idle.notify_all();
+  }).detach();
 }
 
 bool GstTunerCapture::Start(const QString& source, TBlockSink blocks, TLostSink lost) {
   Stop();
   if (!gst_is_initialized()) gst_init(nullptr, nullptr);
   auto p = std::make_unique<Pipeline>();
-  p->owner = this;
+  p->link->owner = this;
   p->generation = generation_;
   GstElement* src = gst_element_factory_make("pulsesrc", "src");
   GstElement* convert = gst_element_factory_make("audioconvert", nullptr);

@@ -9,7 +9,10 @@
 // property, never written into a pipeline text. The streaming thread only
 // copies each buffer and posts it to the user-interface thread; a pipeline
 // error is posted the same way. Blocks of an earlier Start that are still
-// queued when the capture stops or restarts are dropped.
+// queued when the capture stops or restarts are dropped. Stop returns at
+// once: the pipeline is stopped and freed on a thread of its own, so a
+// frozen sound server cannot hold the window up; the destructor waits for
+// those teardowns at most kTeardownWaitMs.
 //
 // Owned by main() (app/RealServices) for the whole run, or by a test.
 #include <QObject>
@@ -23,6 +26,8 @@ class GstTunerCapture : public ITunerCapture {
   ~GstTunerCapture() override;
   GstTunerCapture(const GstTunerCapture&) = delete;
   GstTunerCapture& operator=(const GstTunerCapture&) = delete;
+
+  static constexpr int kTeardownWaitMs = 2000;
 
   bool Start(const QString& source, TBlockSink blocks, TLostSink lost) override;
   void Stop() override;
