@@ -7,6 +7,7 @@
 #include "app/SpUnit.h"
 #include "chords/FretUnit.h"
 #include "sampler/AudUnit.h"
+#include "platform/InputChoice.h"
 #include "tuner/TunerWindow.h"
 
 TTavroForms::TTavroForms(const TServices& services, std::unique_ptr<TSplashForm> splash) {
@@ -25,6 +26,12 @@ TTavroForms::TTavroForms(const TServices& services, std::unique_ptr<TSplashForm>
   // View > Tuner's check follows the window, and its shortcut works in it too.
   QObject::connect(Tuner, &TTunerWindow::VisibilityChanged, main_->Tuner1, &QAction::setChecked);
   Tuner->addAction(main_->Tuner1);
+  // The Tuner captures from the chosen input device, as the sampler does,
+  // and moves to a new choice at once.
+  if (services.InputChoice) {
+    Tuner->SetSource(services.InputChoice->SourceName());
+    QObject::connect(services.InputChoice, &TInputChoice::Changed, Tuner, &TTunerWindow::SetSource);
+  }
   for (QWidget* side : {static_cast<QWidget*>(Fretboard), static_cast<QWidget*>(AudioInput),
                         static_cast<QWidget*>(Tuner)}) {
     side->setAttribute(Qt::WA_QuitOnClose, false);

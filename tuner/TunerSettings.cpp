@@ -3,22 +3,16 @@
 #include <QSettings>
 #include <cmath>
 
+#include "platform/Settings.h"
+
 #include "tuner/NoteNames.h"
 #include "tuner/TunerReadout.h"
 #include "tuner/Tunings.h"
 
-namespace {
-
-// The program's settings file, shared with the other windows' keys.
-QSettings File() {
-  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tavro"), QStringLiteral("tavro"));
-}
-
-}  // namespace
-
 TTunerSettings TTunerSettings::Load() {
   TTunerSettings s;
-  QSettings file = File();
+  const auto settings = tavro_settings::Open();
+  QSettings& file = *settings;
   bool ok = false;
   const double a4 = file.value(QStringLiteral("Tuner/A4Hz")).toDouble(&ok);
   if (ok && a4 >= tavro::kLowestA4Hz && a4 <= tavro::kHighestA4Hz) s.A4Hz = std::round(a4 * 10.0) / 10.0;
@@ -31,7 +25,8 @@ TTunerSettings TTunerSettings::Load() {
 }
 
 void TTunerSettings::Save() const {
-  QSettings file = File();
+  const auto settings = tavro_settings::Open();
+  QSettings& file = *settings;
   file.setValue(QStringLiteral("Tuner/A4Hz"), A4Hz);
   file.setValue(QStringLiteral("Tuner/Tuning"), Tuning);
   file.setValue(QStringLiteral("Tuner/InTuneCents"), InTuneCents);

@@ -1,6 +1,6 @@
 #pragma once
-// The Tuner window's settings in the program's settings file (INI in the XDG
-// config folder, $XDG_CONFIG_HOME/tavro/tavro.ini), group "Tuner":
+// The Tuner window's settings in the program's settings file
+// (platform/Settings.h: $XDG_CONFIG_HOME/tavro/tavro.ini), group "Tuner":
 //   Tuner/A4Hz         the reference A4, Hz, 400..480 in 0.1 Hz steps (440)
 //   Tuner/Tuning       the tuning's name as the list shows it ("Chromatic")
 //   Tuner/InTuneCents  the in-tune zone's half width, cents, 0.5..25 (3)
