@@ -164,6 +164,9 @@ void TMain::BuildMenu() {
   View1 = menu("View1", "View");
   ShowInput1 = item(View1, "ShowInput1", "&Show Input", &TMain::ShowInput1Click);
   Frestboard1 = item(View1, "Frestboard1", "&Fretboard", &TMain::Fretboard1Click);
+  Tuner1 = item(View1, "Tuner1", "&Tuner", &TMain::Tuner1Click);
+  Tuner1->setCheckable(true);
+  Tuner1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
 
   Help1 = menu("Help1", "&Help");
   Contents1 = item(Help1, "Contents1", "&Contents", &TMain::Contents1Click);

@@ -18,6 +18,7 @@
 //   chords/ChordRef.cpp     LoadChordList, ComboBox1Change
 //   chords/Fingering.cpp    MarkFingering, Fretboard1Click
 //   player/MediaPage.cpp    Open1Click, OpenCD1Click, Timer1Timer
+//   tuner/TunerMenu.cpp     Tuner1Click
 #include <QMainWindow>
 #include <cstdint>
 #include <memory>
@@ -89,6 +90,7 @@ class TMain : public QMainWindow {
   QAction* N1 = nullptr;           // separator of the File menu
   QAction* Frestboard1 = nullptr;  // View > "&Fretboard"
   QAction* Preferences1 = nullptr; // File > "&Preferences...": the input device
+  QAction* Tuner1 = nullptr;       // View > "&Tuner" (Ctrl+T), checked while the Tuner window shows
 
   // --- published handlers ---
   void FormCreate();
@@ -101,6 +103,9 @@ class TMain : public QMainWindow {
   void ShowInput1Click();
   void WriteBClick();
   void Fretboard1Click();
+  // View > Tuner: shows the Tuner window (and brings it to the front) when
+  // the item becomes checked, hides it when unchecked.
+  void Tuner1Click();
   void ComboBox1Change();
   void Contents1Click();
   void SearchforHelpOn1Click();

@@ -1,6 +1,7 @@
 #include "app/RealServices.h"
 
 #include "platform/GstInputSources.h"
+#include "platform/GstTunerCapture.h"
 #include "platform/GstWaveInput.h"
 #include "platform/InputChoice.h"
 #include "platform/QtFileDialogs.h"
@@ -15,7 +16,8 @@ TRealServices::TRealServices(const QString& helpFile)
       waveInput_(std::make_unique<GstWaveInput>()),
       media_(std::make_unique<TMediaBackendFactory>()),
       inputSources_(std::make_unique<GstInputSources>()),
-      inputChoice_(std::make_unique<TInputChoice>()) {}
+      inputChoice_(std::make_unique<TInputChoice>()),
+      tunerCapture_(std::make_unique<GstTunerCapture>()) {}
 
 TRealServices::~TRealServices() = default;
 
@@ -28,5 +30,6 @@ TServices TRealServices::Services() const {
   services.Media = media_.get();
   services.InputSources = inputSources_.get();
   services.InputChoice = inputChoice_.get();
+  services.TunerCapture = tunerCapture_.get();
   return services;
 }

@@ -16,6 +16,7 @@ class GstWaveInput;
 class TMediaBackendFactory;
 class GstInputSources;
 class TInputChoice;
+class GstTunerCapture;
 
 class TRealServices {
  public:
@@ -35,4 +36,5 @@ class TRealServices {
   std::unique_ptr<TMediaBackendFactory> media_;  // MIDI, files and the default CD drive
   std::unique_ptr<GstInputSources> inputSources_;  // the server's capture sources
   std::unique_ptr<TInputChoice> inputChoice_;      // the remembered input device
+  std::unique_ptr<GstTunerCapture> tunerCapture_;  // the Tuner window's capture
 };

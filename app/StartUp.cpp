@@ -7,6 +7,8 @@
 #include "app/SpUnit.h"
 #include "chords/FretUnit.h"
 #include "sampler/AudUnit.h"
+#include "platform/InputChoice.h"
+#include "tuner/TunerWindow.h"
 
 TTavroForms::TTavroForms(const TServices& services, std::unique_ptr<TSplashForm> splash) {
   // Created first, Main is the main form; its window exists from here on.
@@ -19,7 +21,19 @@ TTavroForms::TTavroForms(const TServices& services, std::unique_ptr<TSplashForm>
   AboutBox = aboutBox_.get();
   audioInput_ = std::make_unique<TAudioInput>();
   AudioInput = audioInput_.get();
-  for (QWidget* side : {static_cast<QWidget*>(Fretboard), static_cast<QWidget*>(AudioInput)}) {
+  tuner_ = std::make_unique<TTunerWindow>(services.TunerCapture, services.Help);
+  Tuner = tuner_.get();
+  // View > Tuner's check follows the window, and its shortcut works in it too.
+  QObject::connect(Tuner, &TTunerWindow::VisibilityChanged, main_->Tuner1, &QAction::setChecked);
+  Tuner->addAction(main_->Tuner1);
+  // The Tuner captures from the chosen input device, as the sampler does,
+  // and moves to a new choice at once.
+  if (services.InputChoice) {
+    Tuner->SetSource(services.InputChoice->SourceName());
+    QObject::connect(services.InputChoice, &TInputChoice::Changed, Tuner, &TTunerWindow::SetSource);
+  }
+  for (QWidget* side : {static_cast<QWidget*>(Fretboard), static_cast<QWidget*>(AudioInput),
+                        static_cast<QWidget*>(Tuner)}) {
     side->setAttribute(Qt::WA_QuitOnClose, false);
   }
   // The splash form goes before the loop starts.
@@ -28,6 +42,8 @@ TTavroForms::TTavroForms(const TServices& services, std::unique_ptr<TSplashForm>
 }
 
 TTavroForms::~TTavroForms() {
+  tuner_.reset();
+  Tuner = nullptr;
   audioInput_.reset();
   AudioInput = nullptr;
   aboutBox_.reset();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tavro if needed and takes the pictures shown in README.md: the
-# control form's three pages, the fretboard with a chord marked and the input
-# waveform window, as PNG files in docs/images/.
+# control form's three pages, the fretboard with a chord marked, the input
+# waveform window and the Tuner, as PNG files in docs/images/.
 #   scripts/screenshots.sh [OUTPUT_DIR]
 # The program runs on a private X server (Xvfb) and hears a private
 # PulseAudio server (tests/fixtures/pulse.sh) into which a 196 Hz tone (G3)
@@ -119,6 +119,16 @@ shoot "$input" show-input.png
 # wide client area this bare X server gives the form.
 click "$form" 45 109
 wait_recording 10 off || fail "sampling did not stop"
+
+# View > Tuner (Ctrl+T) on the same tone, with the tuning Standard E (one
+# Down from Chromatic in the tuning list): G3 is its fourth string. Esc
+# closes it and the form gets the keyboard back on its page.
+keys "$form" ctrl+t
+tuner=$(wait_window 30 "Tuner") || fail "the Tuner did not appear"
+keys "$tuner" alt+u Down
+sleep 2
+shoot "$tuner" tuner.png
+keys "$tuner" Escape
 
 # Media Player, then Chord Reference. The keyboard is on a page since the
 # click on Sample, so each page change puts it on the new page's first

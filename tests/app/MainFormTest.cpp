@@ -21,6 +21,7 @@
 #include "tests/app/AppTestMain.h"
 #include "platform/Gauge.h"
 #include "player/MediaPlayer.h"
+#include "tuner/TunerWindow.h"
 
 using tavro_test::ShellFixture;
 using HelpCalls = std::vector<std::pair<THelpCommand, std::int64_t>>;
@@ -138,8 +139,8 @@ class MainFormTest : public QObject {
     QTest::addColumn<QStringList>("captions");  // in the same order
     QTest::newRow("File") << "File1" << "&File" << QStringList{"Open1", "OpenCD1", "N1", "Preferences1", "Exit1"}
                           << QStringList{"Open &MIDI/AVI", "Open &CD", "", "&Preferences...", "E&xit"};
-    QTest::newRow("View") << "View1" << "View" << QStringList{"ShowInput1", "Frestboard1"}
-                          << QStringList{"&Show Input", "&Fretboard"};
+    QTest::newRow("View") << "View1" << "View" << QStringList{"ShowInput1", "Frestboard1", "Tuner1"}
+                          << QStringList{"&Show Input", "&Fretboard", "&Tuner"};
     QTest::newRow("Help") << "Help1" << "&Help"
                           << QStringList{"Contents1", "Index1", "Procedures1", "SearchforHelpOn1", "Guide1",
                                          "HowtoUseHelp1", "About1"}
@@ -159,7 +160,9 @@ class MainFormTest : public QObject {
     for (const QAction* a : m->actions()) {
       names << a->objectName();
       texts << (a->isSeparator() ? QString() : a->text());
-      QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->objectName()));  // access keys only, no shortcut keys
+      // Access keys only; the Tuner alone has a shortcut key as well.
+      if (a->objectName() == "Tuner1") QCOMPARE(a->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+      else QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->objectName()));
     }
     QCOMPARE(names, items);
     QCOMPARE(texts, captions);
@@ -256,6 +259,33 @@ class MainFormTest : public QObject {
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tabs));
     QTest::keyClick(form->windowHandle(), Qt::Key_F1);
     QVERIFY(f.help.calls.empty());
+  }
+
+  // View > Tuner shows and hides the Tuner window, from the menu and by
+  // Ctrl+T in either window; the item's check follows the window, also when
+  // the window is closed by itself; F1 in it asks for the Tuner topic.
+  void tunerItem_showsAndHidesTheTuner_checkFollowsIt_andF1OpensItsTopic() {
+    ShellFixture f;
+    TMain* form = f.form();
+    QVERIFY(Tuner != nullptr);
+    QVERIFY(!Tuner->isVisible() && !form->Tuner1->isChecked() && form->Tuner1->isCheckable());
+    form->Tuner1->trigger();
+    QVERIFY(Tuner->isVisible());
+    QVERIFY(form->Tuner1->isChecked());
+    Tuner->close();
+    QVERIFY(!Tuner->isVisible());
+    QVERIFY(!form->Tuner1->isChecked());
+
+    QVERIFY(ShowAndActivate(form));
+    QTest::keyClick(form->windowHandle(), Qt::Key_T, Qt::ControlModifier);
+    QTRY_VERIFY(Tuner->isVisible());
+    QVERIFY(form->Tuner1->isChecked());
+    QVERIFY(ShowAndActivate(Tuner));
+    QTest::keyClick(Tuner->windowHandle(), Qt::Key_F1);
+    QCOMPARE(f.help.calls, (HelpCalls{{hcContext, qint64(TTunerWindow::kHelpContext)}}));
+    QTest::keyClick(Tuner->windowHandle(), Qt::Key_T, Qt::ControlModifier);
+    QTRY_VERIFY(!Tuner->isVisible());
+    QVERIFY(!form->Tuner1->isChecked());
   }
 
   // --- About ---

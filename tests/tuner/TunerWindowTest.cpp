@@ -1,0 +1,181 @@
+// The Tuner window on its real capture (GstTunerCapture) and the suite's
+// PulseAudio server: a tone 10 cents above A3 played into the server shows
+// A3 and +10 +-1 cents; changing the reference A4 and the tuning changes the
+// target and the cents; the capture runs only while the window shows; the
+// settings come back in a new window (a restart), from the INI file in the
+// XDG config folder. Every wait is bounded.
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+#include "platform/GstTunerCapture.h"
+#include "tests/support/PulseTools.h"
+#include "tests/support/Recorders.h"
+#include "tuner/NoteNames.h"
+#include "tuner/TunerDial.h"
+#include "tuner/TunerWindow.h"
+
+namespace {
+
+template <typename Done>
+bool WaitUntil(Done done, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!done() && !deadline.hasExpired()) QTest::qWait(10);
+  return done();
+}
+
+QString TargetOf(const TTunerWindow& w) {
+  const auto& r = w.Dial()->Readout();
+  return r ? QString::fromStdString(tavro::NoteName(r->Target)) : QString("none");
+}
+
+}  // namespace
+
+class TunerWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QVERIFY2(!qEnvironmentVariable("XDG_RUNTIME_DIR").isEmpty(), "run through CTest: it starts the suite's PulseAudio server");
+    QVERIFY(config_.isValid() && dir_.isValid());
+    qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());  // before the first QSettings
+    sharpA3_ = 220.0 * std::pow(2.0, 10.0 / 1200.0);
+    tone_ = dir_.path() + "/a3sharp.wav";
+    QVERIFY2(tavro_test::MakeTone(tone_, sharpA3_, 60.0, -6.0, 48000), "sox could not make the tone");
+  }
+
+  void playedTone_showsNoteAndCents_andA4AndTuningChangeTheTarget() {
+    GstTunerCapture capture;
+    RecordingHelp help;
+    TTunerWindow window(&capture, &help);
+    QCOMPARE(window.A4Box()->value(), 440.0);
+    QCOMPARE(window.TuningBox()->currentText(), QString("Chromatic"));
+    QCOMPARE(window.ZoneBox()->value(), 3.0);
+    QVERIFY(!window.Capturing());
+    tavro_test::Player player;
+    QVERIFY2(player.Play(tone_), "paplay did not start");
+    window.show();
+    QVERIFY2(window.Capturing(), qPrintable(capture.LastError()));
+
+    // A3 + 10 cents, steady over half a second of readings.
+    QVERIFY2(WaitUntil([&] { return window.Dial()->NoteText() == "A3"; }, 8000),
+             qPrintable("the tuner shows '" + window.Dial()->NoteText() + "' " + window.StatusLabel()->text()));
+    QTest::qWait(300);
+    for (int i = 0; i < 10; ++i, QTest::qWait(50)) {
+      const auto& r = window.Dial()->Readout();
+      QVERIFY(r.has_value());
+      QCOMPARE(QString::fromStdString(tavro::NoteName(r->Target)), QString("A3"));
+      QVERIFY2(std::abs(r->Cents - 10.0) <= 1.0, qPrintable(QString::number(r->Cents)));
+      QVERIFY(!r->InTune);
+    }
+    QVERIFY(window.Dial()->CentsText().startsWith("+10.") || window.Dial()->CentsText().startsWith("+9."));
+    QVERIFY(window.Dial()->FrequencyText().startsWith("221."));
+
+    // A4 = 442 Hz: A3 is 7.85 cents higher, so the tone is 2.15 cents sharp.
+    window.A4Box()->setValue(442.0);
+    QVERIFY(WaitUntil([&] { return std::abs(window.Dial()->Readout()->Cents - 2.15) <= 1.0; }, 2000));
+    window.ZoneBox()->setValue(5.0);  // in tune within +-5
+    QVERIFY(WaitUntil([&] { return window.Dial()->Readout() && window.Dial()->Readout()->InTune; }, 2000));
+    window.A4Box()->setValue(440.0);
+
+    // Tunings: Standard E's nearest string is B3 (the tone is 190 cents
+    // flat of it); DADGAD's is its fifth string, A3.
+    const struct {
+      const char* Tuning;
+      const char* Target;
+      std::size_t String;
+      double Cents;
+    } tunings[] = {{"Standard E", "B3", 4, -190.0}, {"DADGAD", "A3", 4, 10.0}};
+    for (const auto& t : tunings) {
+      window.TuningBox()->setCurrentText(t.Tuning);
+      QVERIFY2(WaitUntil([&] { return TargetOf(window) == t.Target; }, 2000), qPrintable(TargetOf(window)));
+      const auto& r = window.Dial()->Readout();
+      QCOMPARE(r->String, std::optional<std::size_t>(t.String));
+      QVERIFY2(std::abs(r->Cents - t.Cents) <= 1.0, qPrintable(QString::number(r->Cents)));
+    }
+
+    // Hidden, the window closes its capture; shown again, it listens again.
+    window.hide();
+    QVERIFY(!window.Capturing());
+    window.show();
+    QVERIFY(window.Capturing());
+    QVERIFY(WaitUntil([&] { return window.Dial()->NoteText() == "A3"; }, 8000));
+    window.hide();
+  }
+
+  // The sound server goes away while the window listens: the line says
+  // "No input" and the window tries again until the server is back, without
+  // a restart. A private server, so the suite's stays up.
+  void serverLost_saysNoInput_andListensAgainWhenBack() {
+    tavro_test::PrivatePulse pulse;
+    QVERIFY2(pulse.Start(), "the private PulseAudio server did not start");
+    pulse.Select();
+    GstTunerCapture capture;
+    TTunerWindow window(&capture, nullptr);
+    window.show();
+    QVERIFY2(window.Capturing(), qPrintable(capture.LastError()));
+    QVERIFY(window.StatusLabel()->text().isEmpty());
+    QVERIFY(pulse.Kill());
+    QVERIFY2(WaitUntil([&] { return !window.Capturing(); }, 5000), "the lost server was not noticed");
+    QVERIFY2(window.StatusLabel()->text().startsWith("No input: "), qPrintable(window.StatusLabel()->text()));
+    QVERIFY2(pulse.Start(), "the private PulseAudio server did not restart");
+    QVERIFY2(WaitUntil([&] { return window.Capturing(); }, 3 * TTunerWindow::kRetryMs + 2000),
+             qPrintable(window.StatusLabel()->text()));
+    QVERIFY(window.StatusLabel()->text().isEmpty());
+    tavro_test::Player player;
+    QVERIFY(player.Play(tone_, "tavro_sink", pulse.Env()));
+    QVERIFY(WaitUntil([&] { return window.Dial()->NoteText() == "A3"; }, 8000));
+    window.hide();
+    QVERIFY(!window.Capturing());
+  }
+
+  // Written by the window above: a new window (as after a restart) reads
+  // them back from $XDG_CONFIG_HOME/tavro/tavro.ini.
+  void settings_surviveARestart() {
+    {
+      TTunerWindow window(nullptr, nullptr);
+      window.A4Box()->setValue(431.7);
+      window.TuningBox()->setCurrentText("Drop D");
+      window.ZoneBox()->setValue(1.5);
+      window.show();
+      window.resize(520, 610);
+      window.hide();
+    }
+    const QString file = config_.path() + "/tavro/tavro.ini";
+    QVERIFY2(QFile::exists(file), qPrintable(file));
+    QSettings ini(file, QSettings::IniFormat);
+    QCOMPARE(ini.value("Tuner/A4Hz").toDouble(), 431.7);
+    QCOMPARE(ini.value("Tuner/Tuning").toString(), QString("Drop D"));
+
+    TTunerWindow again(nullptr, nullptr);
+    QCOMPARE(again.A4Box()->value(), 431.7);
+    QCOMPARE(again.TuningBox()->currentText(), QString("Drop D"));
+    QCOMPARE(again.ZoneBox()->value(), 1.5);
+    QCOMPARE(again.size(), QSize(520, 610));
+
+    // Values out of range and an unknown tuning read as the defaults.
+    ini.setValue("Tuner/A4Hz", 500.0);
+    ini.setValue("Tuner/Tuning", "Banjo");
+    ini.setValue("Tuner/InTuneCents", -2);
+    ini.sync();
+    TTunerWindow defaults(nullptr, nullptr);
+    QCOMPARE(defaults.A4Box()->value(), 440.0);
+    QCOMPARE(defaults.TuningBox()->currentText(), QString("Chromatic"));
+    QCOMPARE(defaults.ZoneBox()->value(), 3.0);
+  }
+
+ private:
+  QTemporaryDir config_;
+  QTemporaryDir dir_;
+  QString tone_;
+  double sharpA3_ = 0.0;
+};
+
+QTEST_MAIN(TunerWindowTest)
+#include "TunerWindowTest.moc"
