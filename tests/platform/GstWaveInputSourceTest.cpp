@@ -15,41 +15,17 @@
 #include "tests/support/PulseModules.h"
 #include "tests/support/PulseTools.h"
 #include "tests/support/ToneBin.h"
+#include "tests/support/WaveCapture.h"
 #include "tests/support/WaveEventRecorder.h"
 
 namespace {
 
-constexpr TWaveFormat kFormat{kWaveFormatPcm, 1, 11025, 11025, 1, 8, 0};
-constexpr int kBufferWaitMs = 3000;
+constexpr TWaveFormat kFormat = tavro_test::kCaptureFormat;
+using tavro_test::kBufferWaitMs;
+using Buffer = tavro_test::CaptureBuffer;
 
-struct Buffer {
-  std::array<std::uint8_t, 2048> data{};
-  TWaveHeader header;
-  Buffer() {
-    header.Data = data.data();
-    header.BufferLength = 2048;
-  }
-};
 
-tavro::TAnalysis Analyse(std::span<const std::uint8_t, 2048> samples) {
-  static TFastFourier fft;
-  fft.SetSpectrumSize(2048);
-  fft.SetWeightingWindow(fwBlackman);
-  return tavro::AnalyseSamples(samples, fft);
-}
-
-// Captures from device until a loud buffer at bin arrives (true), at most
-// tries buffers. The device must be open, prepared and started.
-bool Hears(GstWaveInput& device, TWaveHandle h, Buffer& b, WaveEventRecorder& window, int bin, int tries = 15) {
-  for (int i = 0; i < tries; ++i) {
-    const int before = window.Count(TWaveEvent::Data);
-    if (device.AddBuffer(h, &b.header) != kWaveOk) return false;
-    if (!window.WaitFor(TWaveEvent::Data, before + 1, kBufferWaitMs)) return false;
-    const tavro::TAnalysis a = Analyse(b.data);
-    if (a.Loud && a.PeakBin == bin) return true;
-  }
-  return false;
-}
+using tavro_test::Hears;
 
 }  // namespace
 
@@ -82,9 +58,7 @@ class GstWaveInputSourceTest : public QObject {
     for (const auto& [source, bin] : {std::pair{b.Source(), binB}, std::pair{a.Source(), binA}, std::pair{b.Source(), binB}}) {
       device.SelectSource(source.toStdString());
       TWaveHandle h = 0;
-      QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
-      QCOMPARE(device.PrepareHeader(h, &buffer.header), kWaveOk);
-      QCOMPARE(device.Start(h), kWaveOk);
+      QCOMPARE(tavro_test::OpenAndStart(device, &window, buffer, h), kWaveOk);
       QVERIFY2(Hears(device, h, buffer, window, bin), qPrintable("no tone at bin " + QString::number(bin) + " from " + source));
       device.Stop(h);
       device.Reset(h);
@@ -104,17 +78,10 @@ class GstWaveInputSourceTest : public QObject {
     Buffer buffer;
     device.SelectSource(a.Source().toStdString());
     TWaveHandle h = 0;
-    QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
-    QCOMPARE(device.PrepareHeader(h, &buffer.header), kWaveOk);
-    QCOMPARE(device.Start(h), kWaveOk);
-    QCOMPARE(device.AddBuffer(h, &buffer.header), kWaveOk);
-    QVERIFY(window.WaitFor(TWaveEvent::Data, 1, kBufferWaitMs));
-    QCOMPARE(device.AddBuffer(h, &buffer.header), kWaveOk);
+    QVERIFY2(tavro_test::RecordingWithBufferQueued(device, window, buffer, h), "no buffer came back");
     QVERIFY(a.Unplug());
     QVERIFY2(window.WaitFor(TWaveEvent::Data, 2, 5000), "the queued buffer did not come back");
-    QDeadlineTimer deadline(5000);
-    while (device.LastError().empty() && !deadline.hasExpired()) QTest::qWait(10);
-    QVERIFY2(!device.LastError().empty(), "the removed source was not noticed");
+    QVERIFY2(tavro_test::WaitForError(device, 5000), "the removed source was not noticed");
     QVERIFY(device.AddBuffer(h, &buffer.header) != kWaveOk);
     QCOMPARE(device.Close(h), kWaveOk);
   }
@@ -133,9 +100,7 @@ class GstWaveInputSourceTest : public QObject {
     QCOMPARE(device.PrepareHeader(h, &buffer.header), kWaveOk);
     device.Start(h);
     device.AddBuffer(h, &buffer.header);
-    QDeadlineTimer deadline(5000);
-    while (device.LastError().empty() && !deadline.hasExpired()) QTest::qWait(10);
-    QVERIFY2(!device.LastError().empty(), "capture from a source the server lacks did not fail");
+    QVERIFY2(tavro_test::WaitForError(device, 5000), "capture from a source the server lacks did not fail");
     QVERIFY(device.AddBuffer(h, &buffer.header) != kWaveOk);
     QCOMPARE(device.Close(h), kWaveOk);
     QVERIFY(device.TeardownsDone(5000));
@@ -168,12 +133,7 @@ class GstWaveInputSourceTest : public QObject {
     Buffer buffer;
     TWaveHandle h = 0;
     QCOMPARE(device.DeviceCheck(), kWaveOk);
-    QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
-    QCOMPARE(device.PrepareHeader(h, &buffer.header), kWaveOk);
-    QCOMPARE(device.Start(h), kWaveOk);
-    QCOMPARE(device.AddBuffer(h, &buffer.header), kWaveOk);
-    QVERIFY(window.WaitFor(TWaveEvent::Data, 1, kBufferWaitMs));
-    QCOMPARE(device.AddBuffer(h, &buffer.header), kWaveOk);
+    QVERIFY2(tavro_test::RecordingWithBufferQueued(device, window, buffer, h), "no buffer came back");
     {
       tavro_test::ServerFreeze freeze(pulse);
       QVERIFY2(freeze.Frozen(), "could not stop the private server");

@@ -12,28 +12,16 @@
 #include "platform/GstWaveInput.h"
 #include "sampler/BufferAnalysis.h"
 #include "tests/support/PulseTools.h"
+#include "tests/support/WaveCapture.h"
 #include "tests/support/WaveEventRecorder.h"
 
 namespace {
 
-constexpr TWaveFormat kFormat{kWaveFormatPcm, 1, 11025, 11025, 1, 8, 0};
-constexpr int kBufferWaitMs = 3000;  // a buffer takes 185.8 ms; allow for a slow machine
+constexpr TWaveFormat kFormat = tavro_test::kCaptureFormat;
+using tavro_test::kBufferWaitMs;
+using Buffer = tavro_test::CaptureBuffer;
 
-struct Buffer {
-  std::array<std::uint8_t, 2048> data{};
-  TWaveHeader header;
-  Buffer() {
-    header.Data = data.data();
-    header.BufferLength = 2048;
-  }
-};
-
-tavro::TAnalysis Analyse(const Buffer& b) {
-  static TFastFourier fft;
-  fft.SetSpectrumSize(2048);
-  fft.SetWeightingWindow(fwBlackman);
-  return tavro::AnalyseSamples(std::span<const std::uint8_t, 2048>(b.data), fft);
-}
+using tavro_test::Analyse;
 
 }  // namespace
 
@@ -121,9 +109,7 @@ class GstWaveInputTest : public QObject {
     auto count = [](const char* dir) { return QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size(); };
     auto cycle = [&] {
       TWaveHandle h = 0;
-      QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
-      QCOMPARE(device.PrepareHeader(h, &b.header), kWaveOk);
-      QCOMPARE(device.Start(h), kWaveOk);
+      QCOMPARE(tavro_test::OpenAndStart(device, &window, b, h), kWaveOk);
       QCOMPARE(device.AddBuffer(h, &b.header), kWaveOk);
       QTest::qWait(30);
       device.Stop(h);
@@ -154,12 +140,7 @@ class GstWaveInputTest : public QObject {
     Buffer b;
     TWaveHandle h = 0;
     QCOMPARE(device.DeviceCheck(), kWaveOk);
-    QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
-    QCOMPARE(device.PrepareHeader(h, &b.header), kWaveOk);
-    QCOMPARE(device.Start(h), kWaveOk);
-    QCOMPARE(device.AddBuffer(h, &b.header), kWaveOk);
-    QVERIFY2(window.WaitFor(TWaveEvent::Data, 1, kBufferWaitMs), "no buffer from the private server");
-    QCOMPARE(device.AddBuffer(h, &b.header), kWaveOk);
+    QVERIFY2(tavro_test::RecordingWithBufferQueued(device, window, b, h), "no buffer from the private server");
 
     QVERIFY2(pulse.Kill(), "could not kill the private server");
     QVERIFY2(window.WaitFor(TWaveEvent::Data, 2, 5000), "the queued buffer did not come back after the server died");
@@ -177,9 +158,7 @@ class GstWaveInputTest : public QObject {
 
     // Server back: capture works again with the same device object.
     QVERIFY2(pulse.Start(), "the private PulseAudio server did not restart");
-    QCOMPARE(device.Open(&h2, kFormat, &window), kWaveOk);
-    QCOMPARE(device.PrepareHeader(h2, &b.header), kWaveOk);
-    QCOMPARE(device.Start(h2), kWaveOk);
+    QCOMPARE(tavro_test::OpenAndStart(device, &window, b, h2), kWaveOk);
     QCOMPARE(device.AddBuffer(h2, &b.header), kWaveOk);
     QVERIFY2(window.WaitFor(TWaveEvent::Data, 3, kBufferWaitMs), "no buffer after the server came back");
     QCOMPARE(window.seen.back().bytesRecorded, 2048u);
@@ -197,15 +176,11 @@ class GstWaveInputTest : public QObject {
     WaveEventRecorder window;
     Buffer b;
     TWaveHandle h = 0;
-    QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
-    QCOMPARE(device.PrepareHeader(h, &b.header), kWaveOk);
-    QCOMPARE(device.Start(h), kWaveOk);
+    QCOMPARE(tavro_test::OpenAndStart(device, &window, b, h), kWaveOk);
     QCOMPARE(device.AddBuffer(h, &b.header), kWaveOk);
     QVERIFY(window.WaitFor(TWaveEvent::Data, 1, kBufferWaitMs));
     QVERIFY(pulse.Kill());
-    QDeadlineTimer deadline(5000);
-    while (device.LastError().empty() && !deadline.hasExpired()) QTest::qWait(10);
-    QVERIFY2(!device.LastError().empty(), "the lost server was not noticed");
+    QVERIFY2(tavro_test::WaitForError(device, 5000), "the lost server was not noticed");
     QVERIFY(device.AddBuffer(h, &b.header) != kWaveOk);
     QCOMPARE(window.Count(TWaveEvent::Data), 1);
     QCOMPARE(device.Close(h), kWaveOk);

@@ -14,39 +14,20 @@
 #include "tests/support/PulseModules.h"
 #include "tests/support/PulseTools.h"
 #include "tests/support/ToneBin.h"
+#include "tests/support/WaveCapture.h"
 #include "tests/support/WaveEventRecorder.h"
 
 namespace {
 
-constexpr TWaveFormat kFormat{kWaveFormatPcm, 1, 11025, 11025, 1, 8, 0};
-constexpr int kBufferWaitMs = 3000;
-
-struct Buffer {
-  std::array<std::uint8_t, 2048> data{};
-  TWaveHeader header;
-  Buffer() {
-    header.Data = data.data();
-    header.BufferLength = 2048;
-  }
-};
+constexpr TWaveFormat kFormat = tavro_test::kCaptureFormat;
+using tavro_test::kBufferWaitMs;
+using Buffer = tavro_test::CaptureBuffer;
 
 // Captures until a loud buffer peaks at bin (at most tries buffers).
 bool Hears(GstWaveInput& device, WaveEventRecorder& window, int bin, int tries = 20) {
   Buffer b;
   TWaveHandle h = 0;
-  if (device.Open(&h, kFormat, &window) != kWaveOk) return false;
-  bool heard = false;
-  if (device.PrepareHeader(h, &b.header) == kWaveOk && device.Start(h) == kWaveOk) {
-    TFastFourier fft;
-    fft.SetSpectrumSize(2048);
-    fft.SetWeightingWindow(fwBlackman);
-    for (int i = 0; i < tries && !heard; ++i) {
-      const int before = window.Count(TWaveEvent::Data);
-      if (device.AddBuffer(h, &b.header) != kWaveOk || !window.WaitFor(TWaveEvent::Data, before + 1, kBufferWaitMs)) break;
-      const tavro::TAnalysis a = tavro::AnalyseSamples(std::span<const std::uint8_t, 2048>(b.data), fft);
-      heard = a.Loud && a.PeakBin == bin;
-    }
-  }
+  const bool heard = tavro_test::OpenAndStart(device, &window, b, h) == kWaveOk && tavro_test::Hears(device, h, b, window, bin, tries);
   device.Stop(h);
   device.Reset(h);
   device.Close(h);
@@ -114,16 +95,9 @@ class PipeWireCaptureTest : public QObject {
     WaveEventRecorder window;
     Buffer buffer;
     TWaveHandle h = 0;
-    QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
-    QCOMPARE(device.PrepareHeader(h, &buffer.header), kWaveOk);
-    QCOMPARE(device.Start(h), kWaveOk);
-    QCOMPARE(device.AddBuffer(h, &buffer.header), kWaveOk);
-    QVERIFY(window.WaitFor(TWaveEvent::Data, 1, kBufferWaitMs));
-    QCOMPARE(device.AddBuffer(h, &buffer.header), kWaveOk);
+    QVERIFY2(tavro_test::RecordingWithBufferQueued(device, window, buffer, h), "no buffer came back");
     QVERIFY(b.Unplug());
-    QDeadlineTimer deadline(8000);
-    while (device.LastError().empty() && !deadline.hasExpired()) QTest::qWait(10);
-    QVERIFY2(!device.LastError().empty(), "the removed source was not noticed on PipeWire");
+    QVERIFY2(tavro_test::WaitForError(device, 8000), "the removed source was not noticed on PipeWire");
     QVERIFY(window.WaitFor(TWaveEvent::Data, 2, 2000));
     QVERIFY(device.AddBuffer(h, &buffer.header) != kWaveOk);
     QCOMPARE(device.Close(h), kWaveOk);

@@ -8,27 +8,19 @@
 // the real device does (the device check without a server, hearing a tone,
 // descriptors, a server that dies) is in GstWaveInputTest.cpp.
 #include <QTest>
-#include <array>
 #include <functional>
 #include <memory>
 
 #include "platform/GstWaveInput.h"
 #include "tests/support/ScriptedWaveInput.h"
+#include "tests/support/WaveCapture.h"
 #include "tests/support/WaveEventRecorder.h"
 
 namespace {
 
-constexpr TWaveFormat kFormat{kWaveFormatPcm, 1, 11025, 11025, 1, 8, 0};
-constexpr int kBufferWaitMs = 3000;  // a buffer takes 185.8 ms; allow for a slow machine
-
-struct Buffer {
-  std::array<std::uint8_t, 2048> data{};
-  TWaveHeader header;
-  Buffer() {
-    header.Data = data.data();
-    header.BufferLength = 2048;
-  }
-};
+using tavro_test::CaptureBuffer;
+using tavro_test::kBufferWaitMs;
+constexpr TWaveFormat kFormat = tavro_test::kCaptureFormat;
 
 // One device under test.
 struct Subject {
@@ -52,6 +44,31 @@ Subject Make(const QString& name) {
   }
   return s;
 }
+
+// A device under test with its window, a buffer and the handle, for the
+// cases that work on one open device.
+struct Session {
+  Subject s;
+  IWaveInput& device;
+  WaveEventRecorder window;
+  CaptureBuffer b;
+  TWaveHandle h = 0;
+  explicit Session(const QString& subject) : s(Make(subject)), device(*s.device) {}
+  // The parts by name, for a structured binding in the case.
+  struct Parts {
+    IWaveInput& device;
+    WaveEventRecorder& window;
+    CaptureBuffer& b;
+    TWaveHandle h;
+    std::function<void()>& feed;
+  };
+  Parts Get() { return {device, window, b, h, s.feed}; }
+  // Opens the device in the capture format and prepares b.
+  int OpenPrepared() {
+    if (int rc = device.Open(&h, kFormat, &window); rc != kWaveOk) return rc;
+    return device.PrepareHeader(h, &b.header);
+  }
+};
 
 void AddSubjects() {
   QTest::addColumn<QString>("subject");
@@ -148,7 +165,7 @@ class WaveInputContractTest : public QObject {
     Subject s = Make(subject);
     IWaveInput& device = *s.device;
     WaveEventRecorder window;
-    Buffer b;
+    CaptureBuffer b;
     TWaveHandle h = 0;
     QCOMPARE(device.Start(7), kWaveErrInvalHandle);
     QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
@@ -174,7 +191,7 @@ class WaveInputContractTest : public QObject {
     Subject s = Make(subject);
     IWaveInput& device = *s.device;
     WaveEventRecorder window;
-    Buffer b, other;
+    CaptureBuffer b, other;
     TWaveHandle h = 0;
     QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
     QCOMPARE(device.AddBuffer(h, &b.header), kWaveErrUnprepared);
@@ -215,19 +232,15 @@ class WaveInputContractTest : public QObject {
   void start_fillsTheQueuedHeader_andItComesBackFull_data() { AddSubjects(); }
   void start_fillsTheQueuedHeader_andItComesBackFull() {
     QFETCH(QString, subject);
-    Subject s = Make(subject);
-    IWaveInput& device = *s.device;
-    WaveEventRecorder window;
-    Buffer b;
-    TWaveHandle h = 0;
-    QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
-    QCOMPARE(device.PrepareHeader(h, &b.header), kWaveOk);
+    Session t(subject);
+    QCOMPARE(t.OpenPrepared(), kWaveOk);
+    auto [device, window, b, h, feed] = t.Get();
     QCOMPARE(device.Start(h), kWaveOk);
     for (int i = 1; i <= 2; ++i) {
       QCOMPARE(device.AddBuffer(h, &b.header), kWaveOk);
       QCOMPARE(b.header.BytesRecorded, 0u);
       QVERIFY(!(b.header.Flags & kWaveHdrDone));
-      s.feed();
+      feed();
       QVERIFY2(window.WaitFor(TWaveEvent::Data, i, kBufferWaitMs), "no buffer came back in time");
       const auto& seen = window.seen.back();
       QCOMPARE(seen.kind, TWaveEvent::Data);
@@ -245,18 +258,14 @@ class WaveInputContractTest : public QObject {
   void stop_keepsTheHeaderQueued_resetHandsItBack_data() { AddSubjects(); }
   void stop_keepsTheHeaderQueued_resetHandsItBack() {
     QFETCH(QString, subject);
-    Subject s = Make(subject);
-    IWaveInput& device = *s.device;
-    WaveEventRecorder window;
-    Buffer b;
-    TWaveHandle h = 0;
-    QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
-    QCOMPARE(device.PrepareHeader(h, &b.header), kWaveOk);
+    Session t(subject);
+    QCOMPARE(t.OpenPrepared(), kWaveOk);
+    auto [device, window, b, h, feed] = t.Get();
     QCOMPARE(device.Start(h), kWaveOk);
     WaveEventRecorder::Spin(300);  // recording, nothing queued: the input is dropped
     QCOMPARE(device.Stop(h), kWaveOk);
     QCOMPARE(device.AddBuffer(h, &b.header), kWaveOk);
-    s.feed();
+    feed();
     WaveEventRecorder::Spin(400);
     QCOMPARE(window.Count(TWaveEvent::Data), 0);
     QVERIFY(b.header.Flags & kWaveHdrInQueue);
@@ -268,7 +277,7 @@ class WaveInputContractTest : public QObject {
     QCOMPARE(device.Start(h), kWaveOk);
     QCOMPARE(device.Reset(h), kWaveOk);  // nothing queued: no event, still recording
     QCOMPARE(device.AddBuffer(h, &b.header), kWaveOk);
-    s.feed();
+    feed();
     QVERIFY2(window.WaitFor(TWaveEvent::Data, 2, kBufferWaitMs), "recording stopped at Reset");
     QCOMPARE(window.seen.back().bytesRecorded, 2048u);
     QCOMPARE(device.Close(h), kWaveOk);
@@ -278,16 +287,12 @@ class WaveInputContractTest : public QObject {
   void reset_returnsQueuedBuffer_atOnce_data() { AddSubjects(); }
   void reset_returnsQueuedBuffer_atOnce() {
     QFETCH(QString, subject);
-    Subject s = Make(subject);
-    IWaveInput& device = *s.device;
-    WaveEventRecorder window;
-    Buffer b;
-    TWaveHandle h = 0;
-    QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
-    QCOMPARE(device.PrepareHeader(h, &b.header), kWaveOk);
+    Session t(subject);
+    QCOMPARE(t.OpenPrepared(), kWaveOk);
+    auto [device, window, b, h, feed] = t.Get();
     QCOMPARE(device.AddBuffer(h, &b.header), kWaveOk);
     // Not started: nothing arrives.
-    s.feed();
+    feed();
     WaveEventRecorder::Spin(400);
     QCOMPARE(window.Count(TWaveEvent::Data), 0);
     QCOMPARE(device.Stop(h), kWaveOk);
@@ -309,13 +314,9 @@ class WaveInputContractTest : public QObject {
   void close_returnsQueuedBuffer_thenNotifies_data() { AddSubjects(); }
   void close_returnsQueuedBuffer_thenNotifies() {
     QFETCH(QString, subject);
-    Subject s = Make(subject);
-    IWaveInput& device = *s.device;
-    WaveEventRecorder window;
-    Buffer b;
-    TWaveHandle h = 0;
-    QCOMPARE(device.Open(&h, kFormat, &window), kWaveOk);
-    QCOMPARE(device.PrepareHeader(h, &b.header), kWaveOk);
+    Session t(subject);
+    QCOMPARE(t.OpenPrepared(), kWaveOk);
+    auto [device, window, b, h, feed] = t.Get();
     QCOMPARE(device.AddBuffer(h, &b.header), kWaveOk);
     QCOMPARE(device.Close(h), kWaveOk);
     QVERIFY(window.WaitFor(TWaveEvent::Closed, 1, 1000));
@@ -328,7 +329,7 @@ class WaveInputContractTest : public QObject {
     QCOMPARE(window.seen[2].kind, TWaveEvent::Closed);
     QCOMPARE(window.seen[2].handle, h);
     QVERIFY(window.seen[2].header == nullptr);
-    s.feed();
+    feed();
     WaveEventRecorder::Spin(300);
     QCOMPARE(window.seen.size(), std::size_t{3});
   }
