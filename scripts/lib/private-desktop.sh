@@ -70,3 +70,19 @@ exit_through_menu() {
   wait "$tavro_pid" || tavro_status=$?
   tavro_pid=""
 }
+
+# Ends what start_private_desktop and the caller started: the program
+# (tavro_pid, killed outright: a test that gets here has failed or is done)
+# and the X server (xvfb_pid). Safe to call twice; for the caller's EXIT trap.
+stop_private_desktop() {
+  if [ -n "${tavro_pid:-}" ] && kill -0 "$tavro_pid" 2>/dev/null; then
+    kill -KILL "$tavro_pid" 2>/dev/null || true
+    wait "$tavro_pid" 2>/dev/null || true
+  fi
+  tavro_pid=""
+  if [ -n "${xvfb_pid:-}" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  xvfb_pid=""
+}

@@ -24,14 +24,7 @@ xvfb_pid=""
 tavro_pid=""
 
 cleanup() {
-  if [ -n "$tavro_pid" ] && kill -0 "$tavro_pid" 2>/dev/null; then
-    kill -KILL "$tavro_pid" 2>/dev/null || true
-    wait "$tavro_pid" 2>/dev/null || true
-  fi
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_private_desktop
   rm -rf -- "$work"
 }
 trap cleanup EXIT
