@@ -207,6 +207,10 @@ void THelpWindow::OpenEngine(const QString& collectionFile) {
   engine_ = new QHelpEngine(chosen, this);
   engine_->setReadOnly(false);
   engine_->setupData();
+  // The help file was registered afresh above, so its full-text index is
+  // built anew, on the search engine's own thread; the window answers
+  // meanwhile and a search made before it ends finds what is indexed so far.
+  if (IsLoaded()) engine_->searchEngine()->reindexDocumentation();
 }
 
 void THelpWindow::OpenUrl(const QUrl& url) {

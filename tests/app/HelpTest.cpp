@@ -11,6 +11,9 @@
 #include <QHelpEngineCore>
 #include <QHelpIndexModel>
 #include <QHelpLink>
+#include <QHelpSearchEngine>
+#include <QHelpSearchQueryWidget>
+#include <QDeadlineTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -123,6 +126,44 @@ class HelpTest : public QObject {
     QCOMPARE(int(window->CurrentPane()), pane);
     if (!page.isEmpty()) QCOMPARE(window->CurrentUrl().fileName(), page);
     QVERIFY(!window->testAttribute(Qt::WA_QuitOnClose));
+  }
+
+  // The search pane finds the topics that hold a word: "DADGAD" is in the
+  // tuner topic only, "waveform" in the menus and the tour, a made-up word in
+  // none. The index is built in the background when the window opens, so
+  // the search is tried again until it answers or the bound passes.
+  void search_findsTheTopicsThatHoldAWord_data() {
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QStringList>("pages");  // some of the pages it must find; empty: no hit at all
+    QTest::newRow("in one topic") << "DADGAD" << QStringList{"tuner.html"};
+    QTest::newRow("in several") << "waveform" << QStringList{"menus.html", "tour.html"};
+    QTest::newRow("in none") << "xylophonist" << QStringList{};
+  }
+  void search_findsTheTopicsThatHoldAWord() {
+    QFETCH(QString, word);
+    QFETCH(QStringList, pages);
+    QTemporaryDir dir;
+    TQtHelpViewer viewer("Tavro.hlp", dir.filePath("Tavro.qhc"));
+    viewer.HelpCommand(hcPartialKey, 0);
+    auto* engine = viewer.Window()->findChild<QHelpEngine*>();
+    QVERIFY(engine != nullptr);
+    QHelpSearchEngine* search = engine->searchEngine();
+    QSignalSpy finished(search, &QHelpSearchEngine::searchingFinished);
+    QStringList found;
+    QDeadlineTimer deadline(20000);
+    do {
+      finished.clear();
+      search->queryWidget()->setSearchInput(word);
+      emit search->queryWidget()->search();
+      QVERIFY2(finished.wait(5000), "the search did not answer");
+      found.clear();
+      for (const QHelpSearchResult& r : search->searchResults(0, search->searchResultCount()))
+        found << r.url().fileName();
+      if (!found.isEmpty() || pages.isEmpty()) break;
+      QTest::qWait(200);
+    } while (!deadline.hasExpired());
+    for (const QString& page : pages) QVERIFY2(found.contains(page), qPrintable(word + " -> " + found.join(',')));
+    if (pages.isEmpty()) QVERIFY2(found.isEmpty(), qPrintable(found.join(',')));
   }
 
   void unknownTopic_isReportedInTheWindow() {
