@@ -1,5 +1,7 @@
 #include "player/AutoEnable.h"
 
+namespace tavro {
+
 namespace {
 
 TButtonSet Allowed(const TMediaCapabilities& caps) {
@@ -33,3 +35,5 @@ TButtonSet AutoEnabledButtons(TButtonSet before, TMediaEvent event, const TMedia
   }
   return after & Allowed(caps);
 }
+
+}  // namespace tavro

@@ -6,6 +6,8 @@
 // every command it carries out.
 #include "player/MediaTypes.h"
 
+namespace tavro {
+
 // What just happened to the device.
 enum class TMediaEvent {
   Opened,   // a device was opened: everything but Pause and Stop, as the device allows
@@ -23,3 +25,10 @@ TButtonSet AutoEnabledButtons(TButtonSet before, TMediaEvent event, const TMedia
 
 // The button set of a device that just opened.
 TButtonSet ButtonsAfterOpen(const TMediaCapabilities& caps);
+
+}  // namespace tavro
+
+// The media player's own names, as the forms and back ends use them.
+using tavro::TMediaEvent;
+using tavro::AutoEnabledButtons;
+using tavro::ButtonsAfterOpen;

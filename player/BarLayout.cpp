@@ -1,5 +1,7 @@
 #include "player/BarLayout.h"
 
+namespace tavro {
+
 TBarRect TBarLayout::ButtonRect(TMPBtnType button) const {
   if (!Visible.Has(button)) return {};
   int k = 0;
@@ -21,3 +23,5 @@ int TBarLayout::NextVisible(int from, int direction) const {
   }
   return -1;
 }
+
+}  // namespace tavro

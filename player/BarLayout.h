@@ -7,6 +7,8 @@
 // bar's own coordinates.
 #include "player/MediaTypes.h"
 
+namespace tavro {
+
 struct TBarRect {
   int X = 0;
   int Y = 0;
@@ -36,3 +38,9 @@ struct TBarLayout {
   // none is visible. from: 0..kMediaButtonCount-1.
   int NextVisible(int from, int direction) const;
 };
+
+}  // namespace tavro
+
+// The media player's own names, as the forms and back ends use them.
+using tavro::TBarRect;
+using tavro::TBarLayout;

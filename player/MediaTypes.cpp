@@ -1,5 +1,7 @@
 #include "player/MediaTypes.h"
 
+namespace tavro {
+
 std::string DeviceTypeName(TMPDeviceTypes type) {
   switch (type) {
     case dtAutoSelect: return "";
@@ -11,3 +13,5 @@ std::string DeviceTypeName(TMPDeviceTypes type) {
   }
   return "";
 }
+
+}  // namespace tavro

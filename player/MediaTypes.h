@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+namespace tavro {
+
 // The bar's buttons, in the order the bar lays them out from left to right.
 enum TMPBtnType : std::uint8_t {
   btPlay,
@@ -121,3 +123,21 @@ struct TMediaAnswer {
   std::uint32_t Code = meNone;
   std::uint32_t Value = 0;
 };
+
+}  // namespace tavro
+
+// The media player's own names, as the forms and back ends use them.
+using tavro::TMPBtnType;
+using tavro::TButtonSet;
+using tavro::TMPModes;
+using tavro::TMPDeviceTypes;
+using tavro::TMediaCapabilities;
+using tavro::TMediaError;
+using tavro::TMediaStatus;
+using tavro::TMediaAnswer;
+using tavro::DeviceTypeName;
+using tavro::kMediaButtonCount;
+using enum tavro::TMPBtnType;
+using enum tavro::TMPModes;
+using enum tavro::TMPDeviceTypes;
+using enum tavro::TMediaError;

@@ -4,6 +4,8 @@
 // and the highest byte the frames (75 frames a second). Plain C++ (tavro_core).
 #include <cstdint>
 
+namespace tavro {
+
 struct TTmsf {
   std::uint8_t Track = 0;
   std::uint8_t Minutes = 0;
@@ -48,3 +50,14 @@ constexpr std::uint32_t MsfLength(std::uint64_t frames) {
 // to answer it (the door is open): every byte 255, so the track is not one
 // a disc can have.
 inline constexpr std::uint32_t kNoDiscPosition = 0xFFFFFFFFu;
+
+}  // namespace tavro
+
+// The media player's own names, as the forms and back ends use them.
+using tavro::TTmsf;
+using tavro::kCdFramesPerSecond;
+using tavro::PackTmsf;
+using tavro::UnpackTmsf;
+using tavro::TmsfAt;
+using tavro::MsfLength;
+using tavro::kNoDiscPosition;
