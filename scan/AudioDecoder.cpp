@@ -1,5 +1,6 @@
 #include "scan/AudioDecoder.h"
 
+#include <gst/gst.h>
 #include <unistd.h>
 
 #include "scan/GstDecoder.h"
@@ -18,6 +19,9 @@ TOpenedDecoder OpenAudioDecoder(TAudioInput& input, int stallMs) {
     if (std::unique_ptr<TAudioDecoder> decoder = OpenSndfileDecoder(input.Fd, why)) return {std::move(decoder), "", false, false};
     if (start < 0 || lseek(input.Fd, start, SEEK_SET) != start) return {nullptr, "cannot go back to the start", false, false};
   }
+  // GStreamer is started only for the files that need it: its start-up
+  // (the plugin registry) costs more than a short file's whole scan.
+  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
   return OpenGstDecoder(input, stallMs);
 }
 

@@ -6,9 +6,10 @@
 // file, GStreamer (GstDecoder) for everything else; OpenAudioDecoder picks.
 // The capture format (8 bits, 11025 a second) is a layer on top
 // (CaptureConverter); a report that wants the file's own samples reads a
-// decoder directly. Called by scan/ScanMain.cpp and tests; GStreamer must be
-// initialised (gst_init) before OpenAudioDecoder.
+// decoder directly. Called by scan/ScanMain.cpp and tests; OpenAudioDecoder
+// initialises GStreamer (gst_init) when a file needs it.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -34,6 +35,14 @@ class TAudioDecoder {
   // Bits of the file's samples when they are linear PCM (8, 16, 24, 32); 0
   // for float, compressed or unknown coding.
   virtual int SourceBits() const = 0;
+  // The audio's length in samples at Rate() when the file tells it before
+  // decoding, else -1 (a stream, or a decoder that does not know).
+  virtual std::int64_t Frames() const { return -1; }
+  // Moves to sample frame (0..Frames()), so that the next Read gives exactly
+  // the samples a reading from the start gives there. False, with nothing
+  // moved, when the decoder cannot (a stream, or a coding whose seeking is
+  // not sample-exact).
+  virtual bool Seek(std::int64_t /*frame*/) { return false; }
 
   // Puts the next samples into the front of block: mono, full scale -1..1,
   // at Rate(). Returns how many (1..block.size()), or 0 at the end of the
@@ -59,7 +68,8 @@ struct TOpenedDecoder {
 // GStreamer when libsndfile cannot read it; a stream (pipe, FIFO, character
 // device) goes to GStreamer, which reads it front to back once. input keeps
 // its descriptor; it must outlive the decoder. stallMs: the longest wait for
-// data, here and in every Read.
+// data, here and in every Read. Calls gst_init, once, before the first
+// GStreamer decoder.
 TOpenedDecoder OpenAudioDecoder(TAudioInput& input, int stallMs);
 
 }  // namespace tavro

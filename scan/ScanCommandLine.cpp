@@ -1,16 +1,26 @@
 #include "scan/ScanCommandLine.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <string>
 #include <string_view>
+
+#include "tuner/NoteNames.h"
 
 namespace tavro {
 
-const char* const kScanUsage = "usage: tavro-scan [--table FILE] [--buffers] AUDIOFILE\n";
+#define TAVRO_SCAN_USAGE                                          \
+  "usage: tavro-scan [--table FILE] [--buffers] AUDIOFILE\n" \
+  "       tavro-scan --pitch [--a4 HZ] AUDIOFILE\n"
+
+const char* const kScanUsage = TAVRO_SCAN_USAGE;
 
 const char* const kScanHelp =
-    "usage: tavro-scan [--table FILE] [--buffers] AUDIOFILE\n"
+    TAVRO_SCAN_USAGE
     "\n"
-    "Prints the notes of a recording as Tavro's note sampler finds them.\n"
+    "Prints the notes of a recording as Tavro's note sampler finds them, or,\n"
+    "with --pitch, its pitch as Tavro's tuner measures it.\n"
     "\n"
     "AUDIOFILE is an audio file, or - for standard input. A regular file in a\n"
     "format libsndfile reads (WAV, AIFF, FLAC, Ogg Vorbis, Opus, ...) is decoded\n"
@@ -35,7 +45,17 @@ const char* const kScanHelp =
     "              (0..128), the peak bin (bin k = k * 5.383 Hz), \"loud\" or\n"
     "              \"quiet\", and the note as the note box shows it (\"A4\", \"F#3\";\n"
     "              empty for a quiet buffer)\n"
-    "A control character in the table's notes is written as \\xHH.\n"
+    "  --pitch     one line per frame of the tuner's pitch estimator, run on the\n"
+    "              file at its own rate (channels mixed to mono; a rate outside\n"
+    "              8000 to 96000 is resampled to the nearer bound), frames 20 ms\n"
+    "              apart, tab-separated, no header: the frame's centre in seconds\n"
+    "              (3 decimals), the frequency in Hz (2 decimals), the nearest\n"
+    "              equal-tempered note (\"A4\", \"F#3\"; C4 is middle C) and the\n"
+    "              deviation from it in cents, signed (\"+3.2\", \"-0.4\"); the\n"
+    "              last three are empty for a frame without a pitch, e.g.\n"
+    "              \"1.036\t441.23\tA4\t+4.7\" and \"1.056\t\t\t\"\n"
+    "A control character in the table's notes is written as \\xHH. On a terminal,\n"
+    "standard error shows the progress through a file longer than 10 s.\n"
     "\n"
     "Options:\n"
     "  --table FILE  the note table to use. Without it: Notes.dat in the current\n"
@@ -49,17 +69,46 @@ const char* const kScanHelp =
     "                the table holds no rows or its keys are not in descending\n"
     "                order.\n"
     "  --buffers     the per-buffer report described above\n"
+    "  --pitch       the pitch report described above (no note table)\n"
+    "  --a4 HZ       the reference pitch of A4 for --pitch, 400 to 480 Hz\n"
+    "                (default 440), e.g. --a4 442\n"
     "  --help        this text\n"
     "\n"
     "Exit status: 0 when the file was scanned; 1 when the audio file or the\n"
     "note table cannot be read, when the file holds no audio stream or no audio\n"
     "was decoded from it, or when the report cannot be written (a message says\n"
-    "which, on standard error); 2 for a bad command line.\n";
+    "which, on standard error); 2 for a bad command line (also --a4 outside\n"
+    "400 to 480, or without --pitch).\n";
+
+namespace {
+
+// Says what is wrong with the command line, then the usage, on standard error.
+std::nullopt_t Wrong(const std::string& what) {
+  std::fprintf(stderr, "tavro-scan: %s\n%s", what.c_str(), kScanUsage);
+  return std::nullopt;
+}
+
+// The value of --a4 in Hz, or nothing, after a message, when it is not a
+// plain decimal number (read in the C notation whatever the locale) from
+// kLowestA4Hz to kHighestA4Hz.
+std::optional<double> ParseA4(std::string_view text) {
+  double hz = 0.0;
+  const char* end = text.data() + text.size();
+  const std::from_chars_result r = std::from_chars(text.data(), end, hz, std::chars_format::fixed);
+  if (text.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(hz))
+    return Wrong("--a4 wants the frequency of A4 in Hz, not '" + std::string(text) + "'");
+  if (hz < kLowestA4Hz || hz > kHighestA4Hz)
+    return Wrong("--a4 " + std::string(text) + " is outside 400 to 480 Hz");
+  return hz;
+}
+
+}  // namespace
 
 std::optional<TScanOptions> ParseScanCommandLine(int argc, char** argv) {
   TScanOptions o;
   bool haveAudio = false;
   bool optionsEnded = false;
+  bool haveA4 = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (!optionsEnded && arg == "--") {
@@ -68,29 +117,33 @@ std::optional<TScanOptions> ParseScanCommandLine(int argc, char** argv) {
       o.Help = true;
     } else if (!optionsEnded && arg == "--buffers") {
       o.Buffers = true;
+    } else if (!optionsEnded && arg == "--pitch") {
+      o.Pitch = true;
+    } else if (!optionsEnded && (arg == "--a4" || arg.starts_with("--a4="))) {
+      if (arg == "--a4" && i + 1 >= argc) return Wrong("--a4 needs the frequency of A4 in Hz");
+      const std::optional<double> hz = ParseA4(arg == "--a4" ? std::string_view(argv[++i]) : arg.substr(5));
+      if (!hz) return std::nullopt;
+      o.A4Hz = *hz;
+      haveA4 = true;
     } else if (!optionsEnded && arg == "--table") {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "tavro-scan: --table needs a file name\n%s", kScanUsage);
-        return std::nullopt;
-      }
+      if (i + 1 >= argc) return Wrong("--table needs a file name");
       o.Table = argv[++i];
     } else if (!optionsEnded && arg.starts_with("--table=")) {
       o.Table = std::string(arg.substr(8));
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "tavro-scan: unknown option %s\n%s", argv[i], kScanUsage);
-      return std::nullopt;
+      return Wrong("unknown option " + std::string(arg));
     } else if (!haveAudio) {
       o.Audio = arg;
       haveAudio = true;
     } else {
-      std::fprintf(stderr, "tavro-scan: only one audio file, please\n%s", kScanUsage);
-      return std::nullopt;
+      return Wrong("only one audio file, please");
     }
   }
-  if (!o.Help && !haveAudio) {
-    std::fprintf(stderr, "tavro-scan: no audio file given\n%s", kScanUsage);
-    return std::nullopt;
-  }
+  if (o.Help) return o;
+  if (haveA4 && !o.Pitch) return Wrong("--a4 sets the reference pitch of --pitch: give --pitch too");
+  if (o.Pitch && o.Buffers) return Wrong("--pitch and --buffers are two different reports: give one");
+  if (o.Pitch && o.Table) return Wrong("--pitch uses no note table: leave --table out");
+  if (!haveAudio) return Wrong("no audio file given");
   return o;
 }
 

@@ -4,16 +4,20 @@
 #include <optional>
 #include <string>
 
+#include "tuner/NoteNames.h"
+
 namespace tavro {
 
 struct TScanOptions {
   std::optional<std::string> Table;  // --table FILE, when given
   bool Buffers = false;              // --buffers
+  bool Pitch = false;                // --pitch
+  double A4Hz = kDefaultA4Hz;              // --a4 HZ: the reference for --pitch, 400..480 Hz
   bool Help = false;                 // --help or -h
   std::string Audio;                 // AUDIOFILE; "-" is standard input
 };
 
-extern const char* const kScanUsage;  // "usage: tavro-scan ...\n"
+extern const char* const kScanUsage;  // "usage: tavro-scan ...\n", both forms
 extern const char* const kScanHelp;   // what --help prints
 
 // Parses argv; nothing, after a message and the usage line on standard

@@ -1,24 +1,29 @@
 // tavro-scan: the notes of a recording, as the live sampler would find them.
 //   tavro-scan [--table FILE] [--buffers] AUDIOFILE
+//   tavro-scan --pitch [--a4 HZ] AUDIOFILE
 // Opens AUDIOFILE once (AudioInput; "-" is standard input), decodes it
 // (AudioDecoder: libsndfile or GStreamer) into the capture format
 // (CaptureConverter), cuts it into 2048-sample buffers (TBufferCutter),
 // analyses each and looks loud ones up in the note table (TNoteScanner), and
-// prints the report (ScanReport). Exit status: 0 done, 1 unreadable audio
+// prints the report (ScanReport); with --pitch, runs the decoded samples
+// through the tuner's pitch estimator instead (PitchScan). Exit status: 0 done, 1 unreadable audio
 // file or note table, no audio, or a report that cannot be written, 2 bad
 // command line.
-// On failure (docs/decisions.md): every wait is bounded (10 s), nothing
+// On failure (docs/decisions.md): a closed pipe on standard output is a
+// write error like any other (SIGPIPE is ignored), every wait is bounded (10 s), nothing
 // decoded is exit 1 with no report, a failed write stops the scan, a table
 // over 1 MiB is refused, an empty or unordered table only warns.
 // Without --table the note table is Notes.dat in the current directory, as
 // the program reads it; when there is none there, the one installed with
 // tavro-scan (<its folder>/../share/tavro/Notes.dat), named on standard error.
-#include <gst/gst.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,9 +33,12 @@
 #include "scan/AudioDecoder.h"
 #include "scan/AudioInput.h"
 #include "scan/CaptureConverter.h"
+#include "scan/PitchScan.h"
 #include "scan/ScanCommandLine.h"
+#include "scan/ReportWriter.h"
 #include "scan/ScanReport.h"
 #include "scan/ScanTable.h"
+#include "scan/SndfileDecoder.h"
 
 namespace {
 
@@ -85,35 +93,37 @@ std::optional<std::string> ChooseTable(const tavro::TScanOptions& o, const char*
   return std::nullopt;
 }
 
-// Standard output, with its first write error kept: the scan stops there.
-class TReport {
- public:
-  void Add(const std::string& line) {
-    text_ += line;
-    text_ += '\n';
-    if (text_.size() >= 1 << 16) Flush();
+// A decoder for input, or nothing after the message.
+std::unique_ptr<tavro::TAudioDecoder> OpenDecoder(tavro::TAudioInput& input, const std::string& audioName) {
+  tavro::TOpenedDecoder opened = tavro::OpenAudioDecoder(input, kStallMs);
+  if (opened.Decoder) return std::move(opened.Decoder);
+  if (opened.NoAudio) {
+    std::fprintf(stderr, "tavro-scan: no audio stream in %s\n", audioName.c_str());
+  } else if (opened.Empty) {
+    std::fprintf(stderr, "tavro-scan: no audio decoded from %s\n", audioName.c_str());
+  } else {
+    std::fprintf(stderr, "tavro-scan: cannot decode %s: %s\n", audioName.c_str(), opened.Error.c_str());
   }
-  // Writes what is held; false (and why) once any write has failed.
-  bool Flush() {
-    errno = 0;
-    if (failed_ == 0 && !text_.empty() && std::fwrite(text_.data(), 1, text_.size(), stdout) != text_.size())
-      failed_ = errno != 0 ? errno : EIO;
-    text_.clear();
-    if (failed_ == 0 && std::fflush(stdout) != 0) failed_ = errno != 0 ? errno : EIO;
-    return failed_ == 0;
-  }
-  bool Failed() const { return failed_ != 0; }
-  // Flushes and, after a failed write, says so on standard error.
-  bool Finish() {
-    if (Flush()) return true;
-    std::fprintf(stderr, "tavro-scan: cannot write the report: %s\n", std::strerror(failed_));
-    return false;
-  }
+  return nullptr;
+}
 
- private:
-  std::string text_;
-  int failed_ = 0;
-};
+// A way to open a second libsndfile decoder of a regular file for the
+// two-core pitch scan: through /proc/self/fd, the very file input holds
+// open (also when it was renamed or replaced since), with a position of its
+// own. Empty for a stream and for GStreamer's files.
+std::function<std::unique_ptr<tavro::TAudioDecoder>()> SecondDecoder(const tavro::TAudioInput& input,
+                                                                     const tavro::TAudioDecoder& decoder) {
+  if (input.Stream || decoder.Kind() != tavro::TDecoderKind::Sndfile) return {};
+  const std::string path = "/proc/self/fd/" + std::to_string(input.Fd);
+  return [path]() -> std::unique_ptr<tavro::TAudioDecoder> {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    std::string why;
+    std::unique_ptr<tavro::TAudioDecoder> second = tavro::OpenSndfileDecoder(fd, why);
+    close(fd);
+    return second;
+  };
+}
 
 }  // namespace
 
@@ -124,6 +134,7 @@ int main(int argc, char** argv) {
     std::fputs(tavro::kScanHelp, stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
+  std::signal(SIGPIPE, SIG_IGN);
   const std::string audioName = tavro::PrintableText(options->Audio);
 
   std::string why;
@@ -131,6 +142,12 @@ int main(int argc, char** argv) {
   if (!input) {
     std::fprintf(stderr, "tavro-scan: cannot read %s: %s\n", audioName.c_str(), why.c_str());
     return 1;
+  }
+  if (options->Pitch) {
+    const std::unique_ptr<tavro::TAudioDecoder> decoder = OpenDecoder(*input, audioName);
+    if (!decoder) return 1;
+    tavro::TReportWriter report;
+    return tavro::RunPitchScan(*decoder, SecondDecoder(*input, *decoder), audioName, options->A4Hz, report);
   }
   const std::optional<std::string> tablePath = ChooseTable(*options, argc > 0 ? argv[0] : nullptr);
   if (!tablePath) return 1;
@@ -142,21 +159,11 @@ int main(int argc, char** argv) {
   }
   tavro::WarnAboutNoteTable(*tablePath, *table);
 
-  gst_init(nullptr, nullptr);
-  tavro::TOpenedDecoder opened = tavro::OpenAudioDecoder(*input, kStallMs);
-  if (!opened.Decoder) {
-    if (opened.NoAudio) {
-      std::fprintf(stderr, "tavro-scan: no audio stream in %s\n", audioName.c_str());
-    } else if (opened.Empty) {
-      std::fprintf(stderr, "tavro-scan: no audio decoded from %s\n", audioName.c_str());
-    } else {
-      std::fprintf(stderr, "tavro-scan: cannot decode %s: %s\n", audioName.c_str(), opened.Error.c_str());
-    }
-    return 1;
-  }
+  const std::unique_ptr<tavro::TAudioDecoder> decoder = OpenDecoder(*input, audioName);
+  if (!decoder) return 1;
 
   tavro::TNoteScanner scanner(std::move(*table));
-  TReport report;
+  tavro::TReportWriter report;
   int faultyLine = 0;
   if (!options->Buffers) report.Add(std::string(tavro::kNotesHeader));
   tavro::TBufferCutter cutter([&](std::span<const std::uint8_t, tavro::kSamplesPerBuffer> samples) {
@@ -172,7 +179,7 @@ int main(int argc, char** argv) {
       report.Add(*line);
     }
   });
-  tavro::TCaptureConverter converter(*opened.Decoder);
+  tavro::TCaptureConverter converter(*decoder);
   std::int64_t samples = 0;
   while (faultyLine == 0 && !report.Failed()) {
     const std::span<const std::uint8_t> block = converter.Next();

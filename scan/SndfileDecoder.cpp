@@ -31,7 +31,20 @@ class TSndfileDecoder final : public TAudioDecoder {
   int Rate() const override { return info_.samplerate; }
   int SourceChannels() const override { return info_.channels; }
   int SourceBits() const override { return PcmBits(info_.format); }
+  // libsndfile reports SF_COUNT_MAX when it cannot tell.
+  std::int64_t Frames() const override {
+    return info_.frames > 0 && info_.frames < SF_COUNT_MAX ? static_cast<std::int64_t>(info_.frames) : -1;
+  }
   const std::string& Error() const override { return error_; }
+
+  // Linear PCM and float samples (also in FLAC) seek to the sample;
+  // Vorbis, Opus and the like are left alone.
+  bool Seek(std::int64_t frame) override {
+    const int coding = info_.format & SF_FORMAT_SUBMASK;
+    if (!error_.empty() || (PcmBits(info_.format) == 0 && coding != SF_FORMAT_FLOAT && coding != SF_FORMAT_DOUBLE))
+      return false;
+    return sf_seek(file_, static_cast<sf_count_t>(frame), SEEK_SET) == frame;
+  }
 
   std::size_t Read(std::span<float> block) override {
     if (block.empty() || !error_.empty()) return 0;

@@ -55,6 +55,8 @@ BENCH_PACKAGES=(
   lingot
   # the tuner's benchmarks: aubio's detectors as the peer, a second GM sound font
   libaubio-dev fluid-soundfont-gm
+  # tavro-scan --pitch's benchmarks: aubio's command-line pitch tracker as the peer
+  aubio-tools
 )
 if [ "${1:-}" = "--bench" ]; then PACKAGES+=("${BENCH_PACKAGES[@]}"); fi
 

@@ -1,0 +1,211 @@
+// bench_pitch_cents_cli: the cents that tavro-scan --pitch prints, through
+// its command line, beside aubio's command-line aubiopitch on the same files.
+// Tones: every note from E2 to E6 at random detunings within +-45 cents
+// (fixed seed), 0.6 s each, as band-limited sine, square and sawtooth waves,
+// one after another in a 44.1 kHz stereo 16-bit WAV per wave and reference
+// (A4 = 440, 442, 415 Hz), run with --a4 at that reference.
+// Scored: the frames whose centre lies at least 100 ms after a tone's start
+// and 100 ms before its end. A frame's error is the distance in cents
+// between the note and cents it reads (our columns 3 and 4; aubiopitch's
+// frequency read against the same reference) and the tone's true note and
+// cents; a frame without pitch counts as an infinite error. Goal for ours:
+// median <= 0.5 cents, 95th percentile <= 2 cents, for every wave and
+// reference. Run by scripts/bench.sh; arguments are ignored.
+#include <sndfile.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/pitch/Scores.h"
+#include "tests/tuner/ToneWaves.h"
+#include "tuner/NoteNames.h"
+
+using tavro::testing::TWave;
+
+namespace {
+
+constexpr double kRate = 44100.0;
+constexpr double kToneSeconds = 0.6;
+constexpr double kMarginSeconds = 0.1;
+constexpr int kDetuningsPerNote = 2;
+constexpr int kAubioHop = 882;  // 20 ms, the hop of tavro-scan --pitch
+
+struct TTone {
+  double Hz = 0.0;
+  double Start = 0.0;  // seconds from the file's start
+};
+
+// Writes the tones one after another into path; their frequencies and
+// starts into tones.
+bool WriteTones(const std::string& path, TWave wave, double a4, std::uint32_t seed, std::vector<TTone>& tones) {
+  std::mt19937 generator(seed);
+  std::uniform_real_distribution<double> detune(-45.0, 45.0), phase(0.0, 6.283);
+  std::vector<float> stereo;
+  for (int note = tavro::NoteFromName("E2"); note <= tavro::NoteFromName("E6"); ++note)
+    for (int i = 0; i < kDetuningsPerNote; ++i) {
+      TTone tone;
+      tone.Hz = tavro::NoteHz(note, a4) * std::exp2(detune(generator) / 1200.0);
+      tone.Start = static_cast<double>(stereo.size() / 2) / kRate;
+      for (const float s : tavro::testing::WaveTone(wave, tone.Hz, kRate, kToneSeconds, 0.5, phase(generator))) {
+        stereo.push_back(s);
+        stereo.push_back(s);
+      }
+      tones.push_back(tone);
+    }
+  SF_INFO info{};
+  info.samplerate = static_cast<int>(kRate);
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!file) return false;
+  const sf_count_t frames = static_cast<sf_count_t>(stereo.size() / 2);
+  const bool written = sf_writef_float(file, stereo.data(), frames) == frames;
+  return sf_close(file) == 0 && written;
+}
+
+// A frame read by a program: its centre and, when it has a pitch, the note
+// and cents against the reference.
+struct TRead {
+  double Seconds = 0.0;
+  std::optional<double> TotalCents;  // 100 * note + cents
+};
+
+// The output lines of command, or nothing when it failed.
+std::optional<std::vector<std::string>> RunLines(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::vector<std::string> lines;
+  std::string line;
+  char chunk[4096];
+  while (std::fgets(chunk, sizeof chunk, pipe)) {
+    line += chunk;
+    if (!line.empty() && line.back() == '\n') {
+      line.pop_back();
+      lines.push_back(line);
+      line.clear();
+    }
+  }
+  if (pclose(pipe) != 0) return std::nullopt;
+  return lines;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// tavro-scan --pitch --a4 a4 path: columns 1, 3 and 4 as they are printed.
+std::optional<std::vector<TRead>> ReadOurs(const std::string& path, double a4) {
+  char a4Text[32];
+  std::snprintf(a4Text, sizeof a4Text, "%g", a4);
+  const auto lines = RunLines(Quoted(TAVRO_SCAN) + " --pitch --a4 " + a4Text + " " + Quoted(path));
+  if (!lines) return std::nullopt;
+  std::vector<TRead> reads;
+  for (const std::string& line : *lines) {
+    std::vector<std::string> f;
+    std::stringstream fields(line);
+    for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+    while (f.size() < 4) f.emplace_back();
+    TRead read;
+    read.Seconds = std::stod(f[0]);
+    if (!f[2].empty()) read.TotalCents = 100.0 * tavro::NoteFromName(f[2]) + std::stod(f[3]);
+    reads.push_back(read);
+  }
+  return reads;
+}
+
+// aubiopitch on path at our hop: "time frequency" per frame, 0 Hz for none.
+std::optional<std::vector<TRead>> ReadAubio(const std::string& path, double a4) {
+  const auto lines = RunLines("aubiopitch -i " + Quoted(path) + " -H " + std::to_string(kAubioHop) + " 2>/dev/null");
+  if (!lines) return std::nullopt;
+  std::vector<TRead> reads;
+  for (const std::string& line : *lines) {
+    std::stringstream fields(line);
+    double seconds = 0.0, hz = 0.0;
+    if (!(fields >> seconds >> hz)) continue;
+    TRead read;
+    read.Seconds = seconds;
+    if (hz > 0.0) {
+      const tavro::TNoteReading reading = tavro::ReadNote(hz, a4);
+      read.TotalCents = 100.0 * reading.Note + reading.Cents;
+    }
+    reads.push_back(read);
+  }
+  return reads;
+}
+
+struct TScore {
+  double Median = 0.0, P95 = 0.0, NoPitchPercent = 0.0;
+};
+
+TScore Score(const std::vector<TRead>& reads, const std::vector<TTone>& tones, double a4) {
+  std::vector<double> errors;
+  long noPitch = 0;
+  std::size_t next = 0;
+  for (const TTone& tone : tones) {
+    const tavro::TNoteReading truth = tavro::ReadNote(tone.Hz, a4);
+    const double trueTotal = 100.0 * truth.Note + truth.Cents;
+    for (; next < reads.size() && reads[next].Seconds < tone.Start + kToneSeconds - kMarginSeconds; ++next) {
+      if (reads[next].Seconds < tone.Start + kMarginSeconds) continue;
+      if (!reads[next].TotalCents) {
+        ++noPitch;
+        errors.push_back(std::numeric_limits<double>::infinity());
+      } else {
+        errors.push_back(std::abs(*reads[next].TotalCents - trueTotal));
+      }
+    }
+  }
+  TScore score;
+  score.Median = tavro::bench::Percentile(errors, 50);
+  score.P95 = tavro::bench::Percentile(errors, 95);
+  score.NoPitchPercent = errors.empty() ? 100.0 : 100.0 * static_cast<double>(noPitch) / errors.size();
+  return score;
+}
+
+std::string Cell(const std::optional<TScore>& s) {
+  if (!s) return "failed";
+  char cell[64];
+  std::snprintf(cell, sizeof cell, "%6.3f / %-7.3f [%4.1f%%]", s->Median, s->P95, s->NoPitchPercent);
+  return cell;
+}
+
+}  // namespace
+
+int main() {
+  char folder[] = "/tmp/tavro-pitch-cents.XXXXXX";
+  if (!mkdtemp(folder)) {
+    std::perror("bench_pitch_cents_cli: mkdtemp");
+    return 1;
+  }
+  std::printf("== tavro-scan --pitch --a4 A4, 44.1 kHz stereo 16-bit WAV, steady tones E2..E6:\n"
+              "   |error| in cents, median / 95th percentile [no pitch %%]\n");
+  std::printf("%-6s %-9s  %-26s  %-26s\n", "A4", "wave", "tavro-scan --pitch", "aubiopitch (yinfft, 20 ms)");
+  bool met = true;
+  std::uint32_t seed = 7;
+  for (const double a4 : {440.0, 442.0, 415.0})
+    for (const TWave wave : {TWave::Sine, TWave::Square, TWave::Sawtooth}) {
+      const std::string path = std::string(folder) + "/tones.wav";
+      std::vector<TTone> tones;
+      if (!WriteTones(path, wave, a4, seed++, tones)) {
+        std::fprintf(stderr, "bench_pitch_cents_cli: cannot write %s\n", path.c_str());
+        return 1;
+      }
+      std::optional<TScore> ours, aubio;
+      if (const auto reads = ReadOurs(path, a4)) ours = Score(*reads, tones, a4);
+      if (const auto reads = ReadAubio(path, a4)) aubio = Score(*reads, tones, a4);
+      std::printf("%-6g %-9s  %-26s  %-26s\n", a4, tavro::testing::WaveName(wave), Cell(ours).c_str(),
+                  Cell(aubio).c_str());
+      std::fflush(stdout);
+      if (!ours || !(ours->Median <= 0.5 && ours->P95 <= 2.0)) met = false;
+      std::filesystem::remove(path);
+    }
+  std::filesystem::remove(folder);
+  std::printf("goal for tavro-scan --pitch (median <= 0.5, p95 <= 2 cents everywhere): %s\n", met ? "met" : "NOT MET");
+  return 0;
+}
