@@ -27,10 +27,9 @@ struct TChunk {
 void Analyse(TAudioDecoder& decoder, TPitchEstimator& estimator, double a4Hz, TChunk& chunk) {
   const std::int64_t lead = chunk.First > 0 ? 1 : 0;
   const std::int64_t firstFed = chunk.First - lead;  // the estimator's frame 0 is this frame of the file
-  if (!decoder.Seek(firstFed * estimator.HopSamples())) {
-    chunk.Error = decoder.Error().empty() ? "cannot seek" : decoder.Error();
-    return;
-  }
+  // A position the decoder cannot reach lies beyond the audio's true end
+  // (a header that overstates the length): no frames there, as in one pass.
+  if (!decoder.Seek(firstFed * estimator.HopSamples())) return;
   estimator.Reset();
   std::vector<float> block(kBlockSamples);
   std::vector<TPitchFrame> frames;

@@ -1,18 +1,19 @@
-// tavro-scan: the notes of a recording, as the live sampler would find them.
+// tavro-scan: the notes of a recording, as the live sampler would find them,
+// or its pitch, as the tuner measures it.
 //   tavro-scan [--table FILE] [--buffers] AUDIOFILE
 //   tavro-scan --pitch [--a4 HZ] AUDIOFILE
 // Opens AUDIOFILE once (AudioInput; "-" is standard input), decodes it
 // (AudioDecoder: libsndfile or GStreamer) into the capture format
 // (CaptureConverter), cuts it into 2048-sample buffers (TBufferCutter),
 // analyses each and looks loud ones up in the note table (TNoteScanner), and
-// prints the report (ScanReport); with --pitch, runs the decoded samples
-// through the tuner's pitch estimator instead (PitchScan). Exit status: 0 done, 1 unreadable audio
-// file or note table, no audio, or a report that cannot be written, 2 bad
-// command line.
-// On failure (docs/decisions.md): a closed pipe on standard output is a
-// write error like any other (SIGPIPE is ignored), every wait is bounded (10 s), nothing
-// decoded is exit 1 with no report, a failed write stops the scan, a table
-// over 1 MiB is refused, an empty or unordered table only warns.
+// prints the report (ScanReport). With --pitch, the decoded samples go
+// through the tuner's pitch estimator instead (PitchScan). Exit status: 0
+// done, 1 unreadable audio file or note table, no audio, or a report that
+// cannot be written, 2 bad command line.
+// On failure (docs/decisions.md): every wait is bounded (10 s), nothing
+// decoded is exit 1 with no report, a failed write (also to a closed pipe:
+// SIGPIPE is ignored) stops the scan, a table over 1 MiB is refused, an
+// empty or unordered table only warns.
 // Without --table the note table is Notes.dat in the current directory, as
 // the program reads it; when there is none there, the one installed with
 // tavro-scan (<its folder>/../share/tavro/Notes.dat), named on standard error.

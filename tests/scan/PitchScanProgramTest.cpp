@@ -121,7 +121,8 @@ class PitchScanProgramTest : public QObject {
       read.push_back(f[3].toDouble());
     }
     QVERIFY(read.size() > 50);
-    QVERIFY2(std::abs(Median(read) - cents) <= 0.2, qPrintable(QString("median %1, want %2").arg(Median(read)).arg(cents)));
+    const double median = Median(read);
+    QVERIFY2(std::abs(median - cents) <= 0.2, qPrintable(QString("median %1, want %2").arg(median).arg(cents)));
   }
 
   void silence_linesWithEmptyColumns() {
@@ -194,8 +195,11 @@ class PitchScanProgramTest : public QObject {
                                           << "tavro-scan: --a4 needs the frequency of A4 in Hz\n";
     QTest::newRow("--a4 without --pitch") << QStringList{"--a4", "442", tone} << 2
                                           << "tavro-scan: --a4 sets the reference pitch of --pitch: give --pitch too\n";
-    QTest::newRow("--pitch with --buffers") << QStringList{"--pitch", "--buffers", tone} << 2
-                                            << "tavro-scan: --pitch and --buffers are two different reports: give one\n";
+    QTest::newRow("--pitch with --buffers")
+        << QStringList{"--pitch", "--buffers", tone} << 2
+        << "tavro-scan: --pitch and --buffers are two different reports: give one\n";
+    QTest::newRow("--pitch with --table") << QStringList{"--pitch", "--table", "Notes.dat", tone} << 2
+                                          << "tavro-scan: --pitch uses no note table: leave --table out\n";
     QTest::newRow("missing file") << QStringList{"--pitch", d + "/none.wav"} << 1
                                   << "tavro-scan: cannot read " + d + "/none.wav: No such file or directory\n";
     QTest::newRow("not audio") << QStringList{"--pitch", d + "/notes.txt"} << 1 << "";
