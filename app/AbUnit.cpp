@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 
@@ -33,13 +32,13 @@ TAboutBox::TAboutBox(QWidget* parent)
 
   Image2 = new QLabel(this);
   Image2->setObjectName(QStringLiteral("Image2"));
-  Image2->setPixmap(QPixmap(kSplashPicture));
+  Image2->setPixmap(PictureFor(kSplashPicture, devicePixelRatioF()));
   Image2->setScaledContents(true);
   Image2->setGeometry(0, 0, 337, 233);
 
   Image1 = new QLabel(this);
   Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setPixmap(QPixmap(kEmblemPicture));
+  Image1->setPixmap(PictureFor(kEmblemPicture, devicePixelRatioF()));
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // not stretched
   Image1->setGeometry(392, 8, 73, 73);
 

@@ -1,7 +1,6 @@
 #include "app/SpUnit.h"
 
 #include <QLabel>
-#include <QPixmap>
 
 #include "app/Pictures.h"
 #include "platform/OuterSize.h"
@@ -40,7 +39,7 @@ TSplashForm::TSplashForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 
   Image1 = new QLabel(this);
   Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setPixmap(QPixmap(kSplashPicture));
+  Image1->setPixmap(PictureFor(kSplashPicture, devicePixelRatioF()));
   Image1->setScaledContents(true);
   Image1->setGeometry(rect());
 

@@ -2,6 +2,8 @@
 //   splash.png  320 x 202, 256 colours: an electric guitar over sheet music
 //               (the splash form and the About box)
 //   emblem.png   70 x 70: a plectrum with the program's initial (About box)
+// and each at twice the size, splash@2x.png and emblem@2x.png, drawn from
+// the same shapes for screens with a device pixel ratio above 1.
 // Usage: tavro-make-pictures <output folder>   (needs no display: it runs
 // with QT_QPA_PLATFORM=offscreen). The results are checked in under data/;
 // run it again after changing the drawing. Everything is drawn from numbers
@@ -224,11 +226,13 @@ void DrawGuitar(QPainter& p) {
   }
 }
 
-QImage Splash() {
+// scale: 1 for the picture itself, 2 for its @2x version.
+QImage Splash(int scale) {
   const QSize size(320, 202);
-  QImage image(size, QImage::Format_RGB32);
+  QImage image(size * scale, QImage::Format_RGB32);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
+  if (scale != 1) p.scale(scale, scale);
   DrawSheetMusic(p, size);
   // The guitar lies across the page, rising to the right, with a soft shadow.
   for (int pass = 0; pass < 2; ++pass) {
@@ -252,11 +256,12 @@ QImage Splash() {
   return image.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither | Qt::PreferDither);
 }
 
-QImage Emblem() {
-  QImage image(70, 70, QImage::Format_ARGB32);
+QImage Emblem(int scale) {
+  QImage image(70 * scale, 70 * scale, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
+  if (scale != 1) p.scale(scale, scale);
   // A plectrum: a rounded triangle pointing down.
   QPainterPath pick;
   pick.moveTo(35, 66);
@@ -300,8 +305,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QDir out(QString::fromLocal8Bit(argv[1]));
-  bool ok = Splash().save(out.filePath(QStringLiteral("splash.png")));
-  ok = Emblem().save(out.filePath(QStringLiteral("emblem.png"))) && ok;
+  bool ok = true;
+  for (int scale : {1, 2}) {
+    const QString suffix = scale == 1 ? QStringLiteral(".png") : QStringLiteral("@2x.png");
+    ok = Splash(scale).save(out.filePath(QStringLiteral("splash") + suffix)) && ok;
+    ok = Emblem(scale).save(out.filePath(QStringLiteral("emblem") + suffix)) && ok;
+  }
   if (!ok) {
     std::fprintf(stderr, "tavro-make-pictures: cannot write into %s\n", argv[1]);
     return 1;

@@ -5,8 +5,8 @@
 // windows by title, a window's client geometry and frame extents as the
 // window manager set them, and its pixels. Every wait has a deadline; the
 // destructor ends the program, the window manager and the server, in that
-// order, whatever happened. Used by tests/app/ProgramTest.cpp and
-// tests/app/WindowManagerTest.cpp.
+// order, whatever happened. Used by tests/app/ProgramTest.cpp,
+// tests/app/WindowManagerTest.cpp and tests/app/HiDpiTest.cpp.
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QMargins>
@@ -108,9 +108,11 @@ class TXSession {
     return {};
   }
 
-  // Starts program in dataDir with a private home; empty on success.
-  QString StartProgram(const QString& program, const QString& dataDir) {
+  // Starts program in dataDir with a private home and the variables of
+  // extra (e.g. QT_SCALE_FACTOR) added; empty on success.
+  QString StartProgram(const QString& program, const QString& dataDir, const QProcessEnvironment& extra = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(extra);
     env.insert("DISPLAY", display_);
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("HOME", home_.path());

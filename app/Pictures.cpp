@@ -1,0 +1,20 @@
+#include "app/Pictures.h"
+
+#include <QImage>
+#include <QString>
+
+QPixmap PictureFor(const char* path, qreal dpr) {
+  const QString name = QString::fromLatin1(path);
+  if (dpr <= 1.0) return QPixmap(name);
+  QString doubled = name;
+  doubled.replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
+  QImage image(doubled);
+  if (image.isNull()) return QPixmap(name);
+  image.setDevicePixelRatio(2.0);
+  if (dpr != 2.0) {
+    const QSize logical = image.deviceIndependentSize().toSize();
+    image = image.scaled(logical * dpr, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image.setDevicePixelRatio(dpr);
+  }
+  return QPixmap::fromImage(image);
+}
