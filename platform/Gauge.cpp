@@ -55,10 +55,11 @@ QSize TGauge::sizeHint() const {
 
 void TGauge::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  // A single dark border, then the bar inside it.
+  // A single dark border, then the bar inside it: filled areas, which cover
+  // every device pixel at any device pixel ratio (the widget paints all of
+  // itself).
   const QRect outer = rect();
-  p.setPen(palette().color(QPalette::Dark));
-  p.drawRect(outer.adjusted(0, 0, -1, -1));
+  p.fillRect(outer, palette().color(QPalette::Dark));
   const QRect inner = outer.adjusted(1, 1, -1, -1);
   if (inner.isEmpty()) return;
   p.fillRect(inner, backColor_);

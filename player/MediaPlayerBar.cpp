@@ -75,16 +75,16 @@ void TMediaPlayer::paintEvent(QPaintEvent*) {
     if (r.isEmpty()) continue;
     const bool down = pressed_ == b && pressedIn_;
     p.fillRect(r, kFace);
-    // A raised (or, held down, sunken) frame of two lines a side.
+    // A raised (or, held down, sunken) frame of two lines a side. The lines
+    // are filled one-pixel bands: they cover their logical pixels at every
+    // device pixel ratio, where a pen line would straddle the pixel's edge.
     const QRect outer = r.adjusted(0, 0, -1, -1);
     const QRect inner = outer.adjusted(1, 1, -1, -1);
     auto frame = [&p](const QRect& q, const QColor& topLeft, const QColor& bottomRight) {
-      p.setPen(topLeft);
-      p.drawLine(q.topLeft(), q.topRight());
-      p.drawLine(q.topLeft(), q.bottomLeft());
-      p.setPen(bottomRight);
-      p.drawLine(q.bottomLeft(), q.bottomRight());
-      p.drawLine(q.topRight(), q.bottomRight());
+      p.fillRect(QRect(q.left(), q.top(), q.width(), 1), topLeft);
+      p.fillRect(QRect(q.left(), q.top(), 1, q.height()), topLeft);
+      p.fillRect(QRect(q.left(), q.bottom(), q.width(), 1), bottomRight);
+      p.fillRect(QRect(q.right(), q.top(), 1, q.height()), bottomRight);
     };
     if (down) {
       frame(outer, kDarkShadow, kHighlight);
