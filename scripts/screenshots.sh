@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds Tavro if needed and takes the pictures shown in README.md: the
-# control form's three pages, the fretboard with a chord marked, the input
-# waveform window and the Tuner, as PNG files in docs/images/.
-#   scripts/screenshots.sh [OUTPUT_DIR]
+# splash form, the control form's three pages, the fretboard with a chord
+# marked, the input waveform window, the Tuner and About, as PNG files in
+# docs/images/.
+#   scripts/screenshots.sh [--scale N] [OUTPUT_DIR]
+# --scale N runs the program at QT_SCALE_FACTOR=N (e.g. 2, as on a HiDPI
+# screen) and names the pictures hidpi-*.png.
 # The program runs on a private X server (Xvfb) and hears a private
 # PulseAudio server (tests/fixtures/pulse.sh) into which a 196 Hz tone (G3)
 # is played; xdotool presses the keys a user would. Nothing of the desktop
@@ -13,7 +16,14 @@ cd "$(dirname "$0")/.."
 source_dir=$PWD
 # shellcheck source=lib/private-desktop.sh
 source "$source_dir/scripts/lib/private-desktop.sh"
+scale=1
+if [ "${1:-}" = --scale ]; then
+  scale=${2:?--scale needs a factor}
+  shift 2
+fi
 out=${1:-docs/images}
+prefix=""
+[ "$scale" = 1 ] || prefix=hidpi-
 build=${TAVRO_SCREENSHOT_BUILD_DIR:-build}
 
 bash scripts/setup.sh
@@ -60,9 +70,13 @@ keys() {
   sleep 0.5
 }
 
-# Clicks window $1 at client point ($2, $3), as a user does.
+# Clicks window $1 at client point ($2, $3) in logical pixels (times the
+# scale on the screen), as a user does.
 click() {
-  xdotool mousemove --window "$1" "$2" "$3" click 1
+  local x y
+  x=$(awk -v v="$2" -v s="$scale" 'BEGIN { printf "%d", v * s }')
+  y=$(awk -v v="$3" -v s="$scale" 'BEGIN { printf "%d", v * s }')
+  xdotool mousemove --window "$1" "$x" "$y" click 1
   sleep 0.5
 }
 
@@ -86,8 +100,8 @@ shoot() {
   xdotool windowraise "$1"
   sleep 0.5
   import -window "$1" "$work/shot.png"
-  convert "$work/shot.png" -strip -define png:compression-level=9 "$out/$2"
-  echo "screenshots: $out/$2"
+  convert "$work/shot.png" -strip -define png:compression-level=9 "$out/$prefix$2"
+  echo "screenshots: $out/$prefix$2"
 }
 
 # --- a sound server with a tone playing, and an X server --------------------
@@ -98,11 +112,27 @@ sox -n -r 44100 -c 1 -b 16 "$work/g3.wav" synth 120 sine 196 gain -6
 paplay --device=tavro_sink "$work/g3.wav" &
 player_pid=$!
 
-start_private_desktop "$work"
+# A screen that holds the windows at their places at the scale.
+start_private_desktop "$work" "$(awk -v s="$scale" 'BEGIN { printf "%dx%d", 1024 * s, 768 * s }')"
 
-# --- the program, in its data folder -----------------------------------------
-(cd "$build/share/tavro" && exec "$build/app/tavro") >"$work/tavro.out" 2>"$work/tavro.err" &
+# --- the program, in a copy of its data folder --------------------------------
+# The chord list is a FIFO there: the program reads it while the splash
+# form is on the screen, so the splash form stays until the list is written.
+cp -r "$build/share/tavro" "$work/data"
+rm "$work/data/Chordlst.dat"
+mkfifo "$work/data/Chordlst.dat"
+(cd "$work/data" && QT_SCALE_FACTOR=$scale exec "$build/app/tavro") >"$work/tavro.out" 2>"$work/tavro.err" &
 tavro_pid=$!
+splash=$(wait_window 30 "SplashForm") || fail "the splash form did not appear"
+# Shot once its picture is on the screen (more than one colour).
+deadline=$((SECONDS + 20))
+until [ "$(import -window "$splash" -format %k info: 2>/dev/null || echo 0)" -gt 1 ]; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "the splash form was not painted"
+  sleep 0.2
+done
+shoot "$splash" splash.png
+timeout 30 sh -c 'cat "$1" >"$2"' sh "$build/share/tavro/Chordlst.dat" "$work/data/Chordlst.dat" ||
+  fail "the program did not read the chord list"
 form=$(wait_window 30 "Control Form") || fail "the control form did not appear"
 
 # Note Sampler: sampling the tone with writing on, and View > Show Input.
@@ -140,6 +170,12 @@ keys "$form" ctrl+Tab Down
 fretboard=$(wait_window 30 "Fretboard") || fail "the fretboard did not appear"
 shoot "$form" chord-reference.png
 shoot "$fretboard" fretboard.png
+
+# Help > About; Enter closes it.
+keys "$form" alt+h a
+about=$(wait_window 30 "About") || fail "the About box did not appear"
+shoot "$about" about.png
+keys "$about" Return
 
 # File > Exit.
 keys "$form" alt+f x

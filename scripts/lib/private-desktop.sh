@@ -4,12 +4,13 @@
 # when it is done.
 
 # Starts Xvfb on a free display (it picks one and writes the number to a
-# file) and points DISPLAY at it; gives the program a private home under
-# WORK, so Qt's settings and the help collection stay out of the user's.
-#   start_private_desktop WORK
+# file) with a screen of SIZE pixels (default 1024x768) and points DISPLAY
+# at it; gives the program a private home under WORK, so Qt's settings and
+# the help collection stay out of the user's.
+#   start_private_desktop WORK [SIZE]
 start_private_desktop() {
-  local work=$1 deadline
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  local work=$1 size=${2:-1024x768} deadline
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   deadline=$((SECONDS + 20))
   while [ ! -s "$work/display" ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
