@@ -2,8 +2,9 @@
 // QT_SCALE_FACTOR 1 and 2: at 2 every window is twice its size in device
 // pixels (the splash form, About, the Tuner by their client areas; the
 // control form, the Audio Input window and the fretboard by their designed
-// outer sizes, frame included), and a press at the drawn centre of a media
-// bar button, in device pixels, presses that button. The splash form is
+// outer sizes, frame included), About shows the emblem made for the scale
+// pixel for pixel, and a press at the drawn centre of a media bar button, in
+// device pixels, presses that button. The splash form is
 // held on the screen by the chord list "Chordlst.dat", a FIFO in a copy of
 // the data folder that the program reads while the splash form shows.
 #include <QDir>
@@ -117,8 +118,10 @@ class HiDpiTest : public QObject {
     }
     QVERIFY2(!chordList.isEmpty(), "no Chordlst.dat in the staged data folder");
 
+    // A screen that holds the windows whole at scale 2, so that the server
+    // gives their pixels.
     TXSession session;
-    QString error = session.Start(true);
+    QString error = session.Start(true, {2048, 1536});
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QProcessEnvironment scaled;
     scaled.insert("QT_SCALE_FACTOR", QString::number(scale));
@@ -183,6 +186,32 @@ class HiDpiTest : public QObject {
     const xcb_window_t about = session.WaitForWindow("About", 30000);
     QVERIFY2(about != 0, qPrintable("no About box" + programSaid()));
     m.About = session.ClientSize(about);
+    // Its emblem, at (392, 8), is the picture made for the scale, pixel for
+    // pixel where the picture is opaque (not an upscaled smaller one).
+    const QImage emblem(qEnvironmentVariable("TAVRO_SOURCE_DIR") + "/data/" +
+                        (scale == 1 ? "emblem.png" : "emblem@2x.png"));
+    QVERIFY2(!emblem.isNull(), "the emblem picture is missing from data/");
+    int opaque = 0, differing = 0;
+    PollUntil(
+        [&] {
+          const QImage view = session.Grab(about);
+          opaque = differing = 0;
+          for (int y = 0; y < emblem.height(); ++y) {
+            for (int x = 0; x < emblem.width(); ++x) {
+              if (qAlpha(emblem.pixel(x, y)) != 255) continue;
+              ++opaque;
+              const QPoint at(392 * scale + x, 8 * scale + y);
+              if (!view.valid(at) || (view.pixel(at) & 0xFFFFFF) != (emblem.pixel(x, y) & 0xFFFFFF)) ++differing;
+            }
+          }
+          return differing == 0;
+        },
+        5000);
+    QVERIFY2(opaque > emblem.width() * emblem.height() / 2, "the emblem picture is mostly transparent");
+    QVERIFY2(differing == 0, qPrintable(QString("%1 of the emblem's %2 opaque pixels differ in About at scale %3")
+                                            .arg(differing)
+                                            .arg(opaque)
+                                            .arg(scale)));
     Keys(session, about, {"Return"});
     QVERIFY2(PollUntil([&] { return session.FindWindow("About") == 0; }, 10000), "Enter did not close About");
 

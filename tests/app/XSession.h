@@ -74,11 +74,12 @@ class TXSession {
     Stop(server_);
   }
 
-  // Starts the X server (1024 x 768, 24 bits) and, when windowManager, openbox
-  // on it, waiting until openbox manages the screen. Empty on success, else
-  // what went wrong.
-  QString Start(bool windowManager) {
-    server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+  // Starts the X server (screen pixels, 24 bits) and, when windowManager,
+  // openbox on it, waiting until openbox manages the screen. Empty on
+  // success, else what went wrong.
+  QString Start(bool windowManager, QSize screen = {1024, 768}) {
+    const QString size = QString("%1x%2x24").arg(screen.width()).arg(screen.height());
+    server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp"});
     if (!server_.waitForStarted(5000)) return "Xvfb cannot start: install xvfb (scripts/setup.sh)";
     const bool hasDisplay = PollUntil(
         [&] {
@@ -181,7 +182,8 @@ class TXSession {
     return ClientSize(window).grownBy(f);
   }
 
-  // The window's client area as it is on the screen now (RGB32).
+  // The window's client area as it is on the screen now (RGB32); null when
+  // the server cannot give it (e.g. the window reaches past the screen).
   QImage Grab(xcb_window_t window) const {
     const QSize size = ClientSize(window);
     if (size.isEmpty()) return {};
