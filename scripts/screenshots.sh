@@ -146,7 +146,9 @@ shoot "$input" show-input.png
 # Sampling off: the Sample button reads "STOP", which has no access key, so
 # it is clicked, at its centre: (8, 56) and 75 x 21 within the page, which
 # starts below the menu bar (18 pixels) and the tabs (25) of the 291-pixel
-# wide client area this bare X server gives the form.
+# wide client area this bare X server gives the form. At another scale the
+# menu bar is 2 logical pixels lower (Tahoma for "MS Sans Serif") and the
+# point, 4 pixels below the button's centre then, is still on it.
 click "$form" 45 109
 wait_recording 10 off || fail "sampling did not stop"
 
