@@ -147,8 +147,9 @@ shoot "$input" show-input.png
 # it is clicked, at its centre: (8, 56) and 75 x 21 within the page, which
 # starts below the menu bar (18 pixels) and the tabs (25) of the 291-pixel
 # wide client area this bare X server gives the form. At another scale the
-# menu bar is 2 logical pixels lower (Tahoma for "MS Sans Serif") and the
-# point, 4 pixels below the button's centre then, is still on it.
+# point is scaled with the form; the menu bar and tabs in Tahoma (for "MS
+# Sans Serif") are a few logical pixels lower there, and it stays on the
+# button (sampling stops, as checked next).
 click "$form" 45 109
 wait_recording 10 off || fail "sampling did not stop"
 
