@@ -29,7 +29,10 @@ class FontsTest : public QObject {
     const struct {
       const char* Text;
       int Width;
-    } texts[] = {{"Sampled Notes", 72}, {"Write to Text", 61}, {"Chord Reference", 81}, {"Written by the Tavro authors.", 138}};
+    } texts[] = {{"Sampled Notes", 72},
+                 {"Write to Text", 61},
+                 {"Chord Reference", 81},
+                 {"Written by the Tavro authors.", 138}};
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     const QFontMetrics metrics(font);
