@@ -133,7 +133,8 @@ class TMain : public QMainWindow {
   // The source capture records from: the chosen input device while the
   // sound server has it, else "" (the server's default). The first time the
   // chosen device is found missing, says so once in a warning, unless the
-  // loss of capture was already reported. Asks the server (bounded).
+  // loss of capture was already reported (TInputChoice::Resolve). Asks the
+  // server (bounded).
   std::string CaptureSource();
   // The input device choice changed: a running capture restarts on the new
   // device, keeping the sampler's state (list, writing, windows).
@@ -174,10 +175,6 @@ class TMain : public QMainWindow {
   // blank the note box. Cleared by StartSampling, so the next run looks (and
   // warns) again.
   bool NoteTableFailed = false;
-  // The user has been told that the chosen input device is gone (the
-  // fallback warning, or the lost-capture error); cleared when it is seen
-  // again or the choice changes.
-  bool InputLossTold = false;
 
  protected:
   bool event(QEvent* e) override;

@@ -7,7 +7,6 @@
 #include "app/SpUnit.h"
 #include "chords/FretUnit.h"
 #include "sampler/AudUnit.h"
-#include "platform/InputChoice.h"
 #include "tuner/TunerWindow.h"
 
 TTavroForms::TTavroForms(const TServices& services, std::unique_ptr<TSplashForm> splash) {
@@ -28,10 +27,7 @@ TTavroForms::TTavroForms(const TServices& services, std::unique_ptr<TSplashForm>
   Tuner->addAction(main_->Tuner1);
   // The Tuner captures from the chosen input device, as the sampler does,
   // and moves to a new choice at once.
-  if (services.InputChoice) {
-    Tuner->SetSource(services.InputChoice->SourceName());
-    QObject::connect(services.InputChoice, &TInputChoice::Changed, Tuner, &TTunerWindow::SetSource);
-  }
+  Tuner->SetInput(services.InputSources, services.InputChoice, services.Dialogs);
   for (QWidget* side : {static_cast<QWidget*>(Fretboard), static_cast<QWidget*>(AudioInput),
                         static_cast<QWidget*>(Tuner)}) {
     side->setAttribute(Qt::WA_QuitOnClose, false);

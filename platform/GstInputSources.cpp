@@ -3,6 +3,7 @@
 #include <gst/gst.h>
 
 #include <QMetaObject>
+#include <QPromise>
 #include <algorithm>
 #include <mutex>
 #include <thread>
@@ -97,7 +98,9 @@ GstInputSources::~GstInputSources() {
   }
 }
 
-std::optional<QList<TInputSource>> GstInputSources::Query(int timeoutMs) {
+namespace {
+
+std::optional<QList<TInputSource>> AskServer(int timeoutMs) {
   const auto found = tavro_pulse::QuerySources(timeoutMs);
   if (!found) return std::nullopt;
   QList<TInputSource> sources;
@@ -105,6 +108,23 @@ std::optional<QList<TInputSource>> GstInputSources::Query(int timeoutMs) {
     sources.push_back({QString::fromStdString(s.Name), QString::fromStdString(s.Description), s.Monitor});
   SortForChoice(sources);
   return sources;
+}
+
+}  // namespace
+
+std::optional<QList<TInputSource>> GstInputSources::Query(int timeoutMs) { return AskServer(timeoutMs); }
+
+QFuture<std::optional<QList<TInputSource>>> GstInputSources::QueryAsync(int timeoutMs) {
+  QPromise<std::optional<QList<TInputSource>>> promise;
+  QFuture<std::optional<QList<TInputSource>>> future = promise.future();
+  promise.start();
+  // The thread owns only the promise; the future's state is shared, so the
+  // caller may be gone when the answer comes.
+  std::thread([promise = std::move(promise), timeoutMs]() mutable {
+    promise.addResult(AskServer(timeoutMs));
+    promise.finish();
+  }).detach();
+  return future;
 }
 
 void GstInputSources::StartWatching() {

@@ -24,6 +24,8 @@ class GstInputSources : public IInputSources {
   ~GstInputSources() override;
 
   std::optional<QList<TInputSource>> Query(int timeoutMs) override;
+  // Asks on a detached thread (a frozen server holds it up to timeoutMs).
+  QFuture<std::optional<QList<TInputSource>>> QueryAsync(int timeoutMs) override;
   void StartWatching() override;
   void StopWatching() override;
   QList<TInputSource> Sources() const override { return sources_; }

@@ -15,5 +15,23 @@ void TInputChoice::SetSourceName(const QString& name) {
   }
   if (name == sourceName_) return;
   sourceName_ = name;
+  lossTold_ = false;
   emit Changed(sourceName_);
+}
+
+QString TInputChoice::GoneText() {
+  return QStringLiteral("The chosen input device is not connected.  Using the system default.");
+}
+
+TInputChoice::TResolved TInputChoice::Resolve(const std::optional<QList<TInputSource>>& present) {
+  if (sourceName_.isEmpty() || !present) return {};
+  for (const TInputSource& s : *present) {
+    if (s.Name == sourceName_) {
+      lossTold_ = false;
+      return {sourceName_, false};
+    }
+  }
+  const bool warn = !lossTold_;
+  lossTold_ = true;
+  return {QString(), warn};
 }

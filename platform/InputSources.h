@@ -7,10 +7,15 @@
 // asks the server once (platform/PulseSources.h), the live list is
 // GStreamer's device monitor with the class "Audio/Source".
 // User-interface thread only; owned by main() (app/RealServices).
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <optional>
+
+// How long a capture's start lets the server take to list its sources (as
+// the start-up device check): the bound of every start on a frozen server.
+inline constexpr int kSourceQueryMs = 3000;
 
 struct TInputSource {
   QString Name;         // the server's source name (pulsesrc's `device`): the identity to remember
@@ -32,6 +37,12 @@ class IInputSources : public QObject {
   // Asks the server once for its sources; std::nullopt when it cannot be
   // reached or does not answer within timeoutMs. Blocks at most timeoutMs.
   virtual std::optional<QList<TInputSource>> Query(int timeoutMs) = 0;
+  // The same question without blocking the caller: the future holds what
+  // Query would return, at most timeoutMs later. The real list asks on a
+  // thread of its own; this default asks at once.
+  virtual QFuture<std::optional<QList<TInputSource>>> QueryAsync(int timeoutMs) {
+    return QtFuture::makeReadyFuture(Query(timeoutMs));
+  }
 
   // Starts following the server's sources: returns at once; Sources() fills
   // when the server has answered, and SourcesChanged is emitted whenever the

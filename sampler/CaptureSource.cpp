@@ -6,43 +6,23 @@
 // device is seen again; after a lost capture (the device unplugged) the
 // error already told the user, so the fallback is silent. A server that does
 // not answer the question leaves the choice to the default, and the open
-// that follows reports the server.
+// that follows reports the server. The Tuner window shares the choice and
+// its one warning (TInputChoice::Resolve).
 #include "app/MainUnit.h"
 #include "platform/InputChoice.h"
 #include "platform/InputSources.h"
 #include "platform/MessageDialog.h"
 
-namespace {
-
-constexpr const char* kInputGone = "The chosen input device is not connected.  Using the system default.";
-
-// How long the server may take to list its sources (as the device check).
-constexpr int kSourceQueryMs = 3000;
-
-}  // namespace
-
 std::string TMain::CaptureSource() {
-  const TInputChoice* choice = Services().InputChoice;
+  TInputChoice* choice = Services().InputChoice;
   IInputSources* sources = Services().InputSources;
   if (!choice || !sources || choice->SourceName().isEmpty()) return {};
-  const QString chosen = choice->SourceName();
-  const auto present = sources->Query(kSourceQueryMs);
-  if (!present) return {};
-  for (const TInputSource& s : *present) {
-    if (s.Name == chosen) {
-      InputLossTold = false;
-      return chosen.toStdString();
-    }
-  }
-  if (!InputLossTold) {
-    InputLossTold = true;
-    Services().Dialogs->ShowMessage(QString::fromLatin1(kInputGone), TMsgDlgType::mtWarning);
-  }
-  return {};
+  const TInputChoice::TResolved resolved = choice->Resolve(sources->Query(kSourceQueryMs));
+  if (resolved.Warn) Services().Dialogs->ShowMessage(TInputChoice::GoneText(), TMsgDlgType::mtWarning);
+  return resolved.Source.toStdString();
 }
 
 void TMain::InputChoiceChanged() {
-  InputLossTold = false;
   // StartSampling stops the running capture, handles its last
   // notifications while off, and starts on the new choice; the caption
   // stays "STOP" and nothing else of the sampler changes.

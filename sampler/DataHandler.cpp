@@ -12,6 +12,7 @@
 
 #include "app/MainUnit.h"
 #include "platform/Chart.h"
+#include "platform/InputChoice.h"
 #include "platform/MessageDialog.h"
 #include "sampler/AudUnit.h"
 
@@ -49,7 +50,8 @@ void TMain::WaveDataNotify() {
   if (Services().WaveInput->AddBuffer(WaveIn, WaveHdr) != kWaveOk && Recording) {
     Services().Dialogs->ShowMessage(QStringLiteral("There was an error adding a wave buffer.  Check hardware."),
                                     TMsgDlgType::mtError);
-    InputLossTold = true;  // a chosen device that went away is not reported twice
+    // A chosen device that went away is not reported twice.
+    if (Services().InputChoice) Services().InputChoice->LossTold();
     Sample->setText(QStringLiteral("&Sample"));
     StopSampling();
   }

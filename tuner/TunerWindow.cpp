@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include "platform/HelpCommand.h"
+#include "platform/InputChoice.h"
+#include "platform/MessageDialog.h"
 #include "tuner/TunerDial.h"
 
 TTunerWindow* Tuner = nullptr;
@@ -97,19 +100,60 @@ const tavro::TTuning& TTunerWindow::CurrentTuning() const {
 
 bool TTunerWindow::Capturing() const { return capture_ && capture_->IsRunning(); }
 
-void TTunerWindow::SetSource(const QString& source) {
-  if (source == source_) return;
-  source_ = source;
-  if (Capturing()) StartCapture();
+void TTunerWindow::SetInput(IInputSources* sources, TInputChoice* choice, IMessageDialog* dialogs) {
+  if (choice_) disconnect(choice_, nullptr, this, nullptr);
+  sources_ = sources;
+  choice_ = choice;
+  dialogs_ = dialogs;
+  if (choice_)
+    connect(choice_, &TInputChoice::Changed, this, [this] {
+      if (isVisible()) StartCapture();
+    });
 }
 
 void TTunerWindow::StartCapture() {
   if (!capture_) return;
+  retry_->stop();
+  const unsigned check = ++checks_;
+  if (!sources_) {
+    OpenCapture(QString());
+    return;
+  }
+  // Asked off this thread: a frozen server holds the question up to its
+  // limit, never the window. The watcher goes with the window, so an answer
+  // after it is gone reaches nobody.
+  auto* watcher = new QFutureWatcher<std::optional<QList<TInputSource>>>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, check] {
+    watcher->deleteLater();
+    if (check == checks_ && isVisible()) SourcesAnswered(watcher->result());
+  });
+  watcher->setFuture(sources_->QueryAsync(kSourceQueryMs));
+}
+
+void TTunerWindow::SourcesAnswered(const std::optional<QList<TInputSource>>& present) {
+  if (!present) {
+    // A capture that runs goes on; one that does not waits for the server.
+    if (!Capturing()) {
+      ShowReading(std::nullopt);
+      status_->setText(tr("No input: %1").arg(tr("the sound server does not answer")));
+    }
+    retry_->start();
+    return;
+  }
+  const TInputChoice::TResolved resolved = choice_ ? choice_->Resolve(present) : TInputChoice::TResolved{};
+  if (!Capturing() || resolved.Source != source_) OpenCapture(resolved.Source);
+  // A chosen source is watched for going and coming back.
+  if (choice_ && !choice_->SourceName().isEmpty()) retry_->start();
+  if (resolved.Warn && dialogs_) dialogs_->ShowMessage(TInputChoice::GoneText(), TMsgDlgType::mtWarning);
+}
+
+void TTunerWindow::OpenCapture(const QString& source) {
   estimator_.Reset();
   smoother_.Reset();
   ShowReading(std::nullopt);
+  source_ = source;
   const bool started = capture_->Start(
-      source_, [this](std::span<const float> block) { Feed(block); },
+      source, [this](std::span<const float> block) { Feed(block); },
       [this](const QString& why) {
         status_->setText(tr("No input: %1").arg(why));
         retry_->start();
@@ -123,6 +167,7 @@ void TTunerWindow::StartCapture() {
 }
 
 void TTunerWindow::StopCapture() {
+  ++checks_;
   retry_->stop();
   if (capture_) capture_->Stop();
 }

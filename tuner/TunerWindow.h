@@ -6,7 +6,15 @@
 // (400..480 Hz in 0.1 Hz steps), the tuning and the in-tune zone.
 //
 // The capture runs while the window is shown and is closed when it is
-// hidden. Each block of samples is fed to the pitch estimator on the
+// hidden. With the input services (SetInput), every start first asks the
+// sound server for its sources off the user-interface thread (at most
+// kSourceQueryMs): a frozen server leaves the window responsive and shows
+// "No input: the sound server does not answer" in the window's line, and
+// the start is tried again every kRetryMs. The source opened is the chosen
+// one while the server has it, else the default with the sampler's one
+// warning (TInputChoice::Resolve); while a source is chosen, the server is
+// asked again every kRetryMs, so the capture moves back to the chosen
+// source when it returns and off it when it goes. Each block of samples is fed to the pitch estimator on the
 // user-interface thread as it arrives (10 ms blocks; measured here about
 // 0.06 ms of work each at the median), and the median of the last frames is shown.
 // Settings persist in the settings file (TTunerSettings). Keyboard: the
@@ -20,12 +28,16 @@
 #include <optional>
 #include <vector>
 
+#include "platform/InputSources.h"
 #include "platform/TunerCapture.h"
 #include "tuner/PitchEstimator.h"
 #include "tuner/TunerReadout.h"
 #include "tuner/TunerSettings.h"
 
 class IHelpViewer;
+class IInputSources;
+class IMessageDialog;
+class TInputChoice;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -36,16 +48,19 @@ class TTunerWindow : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kHelpContext = 320;  // the Tuner help topic
-  static constexpr int kRetryMs = 2000;     // a capture that failed is tried again after this
+  static constexpr int kRetryMs = 2000;     // a failed start, or a chosen source, is checked again after this
 
   // capture, help: not owned; either may be null (no capture, no help).
   // Reads the settings.
   TTunerWindow(ITunerCapture* capture, IHelpViewer* help, QWidget* parent = nullptr);
   ~TTunerWindow() override;
 
-  // The capture source ("" for the server's default); a running capture
-  // restarts on the new one.
-  void SetSource(const QString& source);
+  // The input services (not owned; any may be null; app/StartUp.cpp): the
+  // sources asked before each start, the user's choice (followed as it
+  // changes) and the dialog for the warning that the chosen source is
+  // missing. Without sources the capture opens the default source at once.
+  void SetInput(IInputSources* sources, TInputChoice* choice, IMessageDialog* dialogs);
+  // The source the running capture opened ("" for the server's default).
   QString Source() const { return source_; }
 
   // Feeds samples (at kTunerCaptureRate) as the capture does; tests use it
@@ -72,6 +87,8 @@ class TTunerWindow : public QWidget {
 
  private:
   void StartCapture();
+  void SourcesAnswered(const std::optional<QList<TInputSource>>& present);
+  void OpenCapture(const QString& source);
   void StopCapture();
   void SettingsChanged();
   void ShowReading(std::optional<double> hz);
@@ -79,6 +96,10 @@ class TTunerWindow : public QWidget {
 
   ITunerCapture* capture_;
   IHelpViewer* help_;
+  IInputSources* sources_ = nullptr;
+  TInputChoice* choice_ = nullptr;
+  IMessageDialog* dialogs_ = nullptr;
+  unsigned checks_ = 0;  // bumped by every start and stop: older answers are dropped
   QString source_;
   TTunerSettings settings_;
   tavro::TPitchEstimator estimator_{kTunerCaptureRate};

@@ -3,23 +3,32 @@
 // PID, never the suite's. STOP during sampling returns within a second and
 // leaves capture off; Sample and a start-up on the frozen server keep the
 // 3 s limit of the device check and say so; closing does not wait on the
-// server; once the server runs again, a start finds it and Sample works. Every wait is bounded. Runs in
+// server; once the server runs again, a start finds it and Sample works.
+// The Tuner window on a frozen server opens at once and stays responsive,
+// says so in its own line within the server question's limit (no dialog),
+// and hides and goes at once. Every wait is bounded. Runs in
 // <build>/share/tavro.
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <memory>
 
 #include "app/MainUnit.h"
 #include "platform/GstInputSources.h"
+#include "platform/GstTunerCapture.h"
 #include "platform/GstWaveInput.h"
 #include "platform/InputChoice.h"
 #include "tests/support/FormsOnDevice.h"
 #include "tests/support/PulseModules.h"
 #include "tests/support/PulseTools.h"
+#include "tests/support/Recorders.h"
+#include "tuner/TunerWindow.h"
 
 namespace {
 
@@ -122,6 +131,68 @@ class FrozenServerE2ETest : public QObject {
     QTest::mouseClick(third.form->Sample, Qt::LeftButton);
     QVERIFY(third.device.TeardownsDone(10000));
     QVERIFY2(third.dialogs.shown.empty(), qPrintable(third.dialogs.shown.empty() ? "" : third.dialogs.shown[0].text));
+    pulse.Deselect();
+  }
+
+  void tunerOnAFrozenServer_opensResponsive_saysSoInItsWindow_andClosesAtOnce() {
+    tavro_test::PrivatePulse pulse;
+    QVERIFY2(pulse.Start(), "the private PulseAudio server did not start");
+    pulse.Select();
+    GstTunerCapture capture;
+    GstInputSources sources;
+    TInputChoice choice;
+    RecordingDialogs dialogs;
+    auto window = std::make_unique<TTunerWindow>(&capture, nullptr);
+    window->SetInput(&sources, &choice, &dialogs);
+    window->show();
+    QVERIFY2(WaitUntil([&] { return window->Capturing(); }, 5000), qPrintable(window->StatusLabel()->text()));
+    const QString noAnswer = "No input: the sound server does not answer";
+    {
+      tavro_test::ServerFreeze freeze(pulse);
+      QVERIFY2(freeze.Frozen(), "could not stop the private server");
+      QTest::qWait(300);
+      // Hidden while it listens to the frozen server: at once.
+      QElapsedTimer t;
+      t.start();
+      window->hide();
+      QVERIFY2(t.elapsed() < 1000, qPrintable(QString("hiding took %1 ms on a frozen server").arg(t.elapsed())));
+      QVERIFY(!window->Capturing());
+
+      // Shown again: at once; the event loop keeps turning while the server
+      // is asked, and the window's line says why there is no input.
+      t.restart();
+      window->show();
+      QVERIFY2(t.elapsed() < 1000, qPrintable(QString("showing took %1 ms on a frozen server").arg(t.elapsed())));
+      QElapsedTimer turn;
+      turn.start();
+      qint64 longestTurn = 0;
+      const bool said = WaitUntil(
+          [&] {
+            longestTurn = std::max(longestTurn, turn.restart());
+            return window->StatusLabel()->text() == noAnswer;
+          },
+          kSourceQueryMs + 1500);
+      QVERIFY2(said, qPrintable("the line says '" + window->StatusLabel()->text() + "'"));
+      QVERIFY2(longestTurn < 500, qPrintable(QString("the window did not answer for %1 ms").arg(longestTurn)));
+      QVERIFY(!window->Capturing());
+      // It asks again, and again says so in its line, without a dialog.
+      QTest::qWait(TTunerWindow::kRetryMs + 500);
+      QCOMPARE(window->StatusLabel()->text(), noAnswer);
+      QVERIFY(dialogs.shown.empty());
+
+      t.restart();
+      window.reset();
+      QVERIFY2(t.elapsed() < 1000, qPrintable(QString("closing took %1 ms on a frozen server").arg(t.elapsed())));
+    }
+    // The server runs again: a new window listens.
+    TTunerWindow again(&capture, nullptr);
+    again.SetInput(&sources, &choice, &dialogs);
+    again.show();
+    QVERIFY2(WaitUntil([&] { return again.Capturing(); }, kSourceQueryMs + 5000),
+             qPrintable("after the server ran again: '" + again.StatusLabel()->text() + "'"));
+    QVERIFY(again.StatusLabel()->text().isEmpty());
+    again.hide();
+    QVERIFY(dialogs.shown.empty());
     pulse.Deselect();
   }
 

@@ -1,11 +1,14 @@
 // The input device choice and the settings file: the choice is remembered by
 // the source's server name under Input/Device in $XDG_CONFIG_HOME/tavro/
 // tavro.ini, read back by a new run, and Changed is emitted once per real
-// change; the order of the Input Device list.
+// change; the order of the Input Device list; which source a capture opens
+// and when the user is told that the chosen one is missing.
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <optional>
 
 #include "platform/InputChoice.h"
 #include "platform/InputSources.h"
@@ -69,6 +72,42 @@ class InputChoiceTest : public QObject {
     tavro_settings::Open()->setValue("Tuner/Reference", 442);
     TInputChoice().SetSourceName("tavro_mic");
     QCOMPARE(tavro_settings::Open()->value("Tuner/Reference").toInt(), 442);
+  }
+
+  // One choice through a sequence of server answers: the chosen source
+  // while present, else the default with one warning per loss; a loss
+  // already reported, a server without an answer and a new choice.
+  void resolve_fallsBackToTheDefault_andWarnsOncePerLoss() {
+    const QList<TInputSource> with{{"usb", "USB Audio", false}, {"tavro_mic", "Mic", false}};
+    const QList<TInputSource> without{{"tavro_mic", "Mic", false}};
+    const std::optional<QList<TInputSource>> noAnswer;
+    TInputChoice choice;
+    choice.SetSourceName("usb");
+    const struct {
+      const char* Step;
+      std::function<void()> Before;
+      std::optional<QList<TInputSource>> Present;
+      QString Source;
+      bool Warn;
+    } steps[] = {
+        {"present", [] {}, with, "usb", false},
+        {"missing", [] {}, without, "", true},
+        {"still missing", [] {}, without, "", false},
+        {"no answer", [] {}, noAnswer, "", false},
+        {"back", [] {}, with, "usb", false},
+        {"missing again", [] {}, without, "", true},
+        {"back once more", [] {}, with, "usb", false},
+        {"lost and reported", [&] { choice.LossTold(); }, without, "", false},
+        {"chosen anew", [&] { choice.SetSourceName("usb2"); }, without, "", true},
+        {"default chosen", [&] { choice.SetSourceName(QString()); }, without, "", false},
+    };
+    for (const auto& step : steps) {
+      step.Before();
+      const TInputChoice::TResolved r = choice.Resolve(step.Present);
+      QVERIFY2(r.Source == step.Source && r.Warn == step.Warn,
+               qPrintable(QString("%1: '%2' warn %3").arg(step.Step, r.Source).arg(r.Warn)));
+    }
+    QCOMPARE(TInputChoice::GoneText(), QString("The chosen input device is not connected.  Using the system default."));
   }
 
   void sortForChoice_putsInputsFirst_monitorsLast() {

@@ -3,7 +3,9 @@
 // A3 and +10 +-1 cents; changing the reference A4 and the tuning changes the
 // target and the cents; the capture runs only while the window shows; the
 // settings come back in a new window (a restart), from the INI file in the
-// XDG config folder. Every wait is bounded.
+// XDG config folder. The chosen input source is followed: the default
+// while it is missing (one warning), the chosen one when it is back, the
+// default again when the choice is cleared. Every wait is bounded.
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDoubleSpinBox>
@@ -13,8 +15,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <functional>
+#include <memory>
 
+#include "platform/GstInputSources.h"
 #include "platform/GstTunerCapture.h"
+#include "platform/InputChoice.h"
+#include "tests/support/PulseModules.h"
 #include "tests/support/PulseTools.h"
 #include "tests/support/Recorders.h"
 #include "tuner/NoteNames.h"
@@ -48,6 +55,8 @@ class TunerWindowTest : public QObject {
     sharpA3_ = 220.0 * std::pow(2.0, 10.0 / 1200.0);
     tone_ = dir_.path() + "/a3sharp.wav";
     QVERIFY2(tavro_test::MakeTone(tone_, sharpA3_, 60.0, -6.0, 48000), "sox could not make the tone");
+    d3_ = dir_.path() + "/d3.wav";
+    QVERIFY2(tavro_test::MakeTone(d3_, 146.832, 60.0, -6.0, 48000), "sox could not make the tone");
   }
 
   void playedTone_showsNoteAndCents_andA4AndTuningChangeTheTarget() {
@@ -135,6 +144,61 @@ class TunerWindowTest : public QObject {
     QVERIFY(!window.Capturing());
   }
 
+  // The chosen source, played D3, comes and goes while the window listens;
+  // the default source hears A3. Each step: what happens, then the source
+  // the capture has open, the note heard and the warnings shown so far.
+  void chosenSource_missingFallsBackWithOneWarning_andComesBack() {
+    tavro_test::Player playDefault, playChosen;
+    QVERIFY(playDefault.Play(tone_));
+    GstTunerCapture capture;
+    GstInputSources sources;
+    TInputChoice choice;
+    RecordingDialogs dialogs;
+    TTunerWindow window(&capture, nullptr);
+    window.SetInput(&sources, &choice, &dialogs);
+    std::unique_ptr<tavro_test::TestSource> chosen;
+    auto plug = [&] {
+      chosen.reset();  // its sink goes before one of the same name is made
+      chosen = std::make_unique<tavro_test::TestSource>("tavro_tuner_sink", "tavro_tuner_src", "Tavro Tuner Test");
+      QVERIFY(chosen->Loaded());
+      QVERIFY(playChosen.Play(d3_, chosen->Sink()));
+    };
+    auto unplug = [&] {
+      playChosen.Stop();
+      QVERIFY(chosen->Unplug());
+    };
+    const int bound = 2 * (TTunerWindow::kRetryMs + kSourceQueryMs) + 8000;
+    const struct {
+      const char* Step;
+      std::function<void()> Act;
+      const char* Source;
+      const char* Note;
+      std::size_t Warnings;
+    } steps[] = {
+        {"chosen while missing", [&] { choice.SetSourceName("tavro_tuner_src"); window.show(); }, "", "A3", 1},
+        {"plugged in", plug, "tavro_tuner_src", "D3", 1},
+        {"unplugged", unplug, "", "A3", 2},
+        {"back again", plug, "tavro_tuner_src", "D3", 2},
+        {"choice cleared", [&] { choice.SetSourceName(QString()); }, "", "A3", 2},
+    };
+    for (const auto& step : steps) {
+      step.Act();
+      QVERIFY2(WaitUntil([&] { return window.Capturing() && window.Source() == step.Source; }, bound),
+               qPrintable(QString("%1: the capture has '%2' open; %3")
+                              .arg(step.Step, window.Source(), window.StatusLabel()->text())));
+      QVERIFY2(WaitUntil([&] { return window.Dial()->NoteText() == step.Note; }, 8000),
+               qPrintable(QString("%1: the tuner shows '%2'").arg(step.Step, window.Dial()->NoteText())));
+      QCOMPARE(dialogs.shown.size(), step.Warnings);
+      QVERIFY(window.StatusLabel()->text().isEmpty());
+    }
+    for (const auto& shown : dialogs.shown) {
+      QCOMPARE(shown.text, TInputChoice::GoneText());
+      QCOMPARE(shown.type, TMsgDlgType::mtWarning);
+    }
+    window.hide();
+    QVERIFY(!window.Capturing());
+  }
+
   // Written by the window above: a new window (as after a restart) reads
   // them back from $XDG_CONFIG_HOME/tavro/tavro.ini.
   void settings_surviveARestart() {
@@ -173,7 +237,7 @@ class TunerWindowTest : public QObject {
  private:
   QTemporaryDir config_;
   QTemporaryDir dir_;
-  QString tone_;
+  QString tone_, d3_;
   double sharpA3_ = 0.0;
 };
 
