@@ -1,7 +1,7 @@
 #pragma once
 // The Tuner window's capture through GStreamer:
 //
-//   pulsesrc (10 ms fragments; device = the chosen source, when one is)
+//   pulsesrc (40 ms fragments, kTunerFragmentSeconds; device = the chosen source, when one is)
 //   ! audioconvert ! audioresample
 //   ! audio/x-raw,format=F32LE,rate=48000,channels=1 ! appsink
 //

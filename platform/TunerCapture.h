@@ -10,7 +10,11 @@
 #include <span>
 
 inline constexpr int kTunerCaptureRate = 48000;           // Hz, mono float
-inline constexpr double kTunerFragmentSeconds = 0.010;    // the source's fragments
+// The source's fragments, and so the blocks: each block wakes the
+// user-interface thread and repaints the dial once, which costs far more than
+// the estimator's frames (every 10 ms of input, whatever the block size).
+// 40 ms keeps the dial at 25 updates a second and the display latency low.
+inline constexpr double kTunerFragmentSeconds = 0.040;
 
 class ITunerCapture {
  public:

@@ -14,9 +14,11 @@
 // one while the server has it, else the default with the sampler's one
 // warning (TInputChoice::Resolve); while a source is chosen, the server is
 // asked again every kRetryMs, so the capture moves back to the chosen
-// source when it returns and off it when it goes. Each block of samples is fed to the pitch estimator on the
-// user-interface thread as it arrives (10 ms blocks; measured here about
-// 0.06 ms of work each at the median), and the median of the last frames is shown.
+// source when it returns and off it when it goes.
+//
+// Each block of samples is fed to the pitch estimator on the user-interface
+// thread as it arrives (kTunerFragmentSeconds blocks, four 10 ms frames
+// each), and the median of the last frames is shown, once per block.
 // Settings persist in the settings file (TTunerSettings). Keyboard: the
 // labels' access keys reach the fields, F1 opens the help topic 320, Escape
 // hides the window.
