@@ -12,22 +12,23 @@ namespace {
 
 constexpr int kSpanEachSide = 16;  // output samples on each side of the centre
 constexpr double kCutoff = 0.8;     // of the output's Nyquist frequency
+// Without decimation the input comes at a low rate already, often from a
+// capture or a synthesis without a good anti-alias filter, whose harmonics
+// above the Nyquist frequency fold back near it as inharmonic partials:
+// the search keeps the lower part of the band, where the folded partials of
+// the few harmonics just above the Nyquist frequency do not land.
+constexpr double kUndecimatedCutoff = 0.65;
 constexpr double kKaiserBeta = 8.0;  // about 80 dB of stop band
 
 }  // namespace
 
 TDecimator::TDecimator(int factor) : factor_(factor) {
   if (factor < 1 || factor > 16) throw std::invalid_argument("decimation factor out of range");
-  if (factor == 1) {
-    halfLength_ = 0;
-    taps_ = {1.0f};
-    return;
-  }
   // A Kaiser-windowed sinc whose stop band starts below the output's
   // Nyquist frequency: what folds back would be inharmonic, and the search
   // measures periodicity.
   halfLength_ = kSpanEachSide * factor;
-  const double cutoff = kCutoff / factor;  // in cycles per input sample, times 2
+  const double cutoff = (factor == 1 ? kUndecimatedCutoff : kCutoff) / factor;  // in cycles per input sample, times 2
   taps_.resize(static_cast<std::size_t>(2 * halfLength_ + 1));
   double sum = 0.0;
   for (int i = -halfLength_; i <= halfLength_; ++i) {
