@@ -121,5 +121,29 @@ TEST(PitchEstimator, WeakFundamentalUnderStrongSecondHarmonicKeepsItsOctave) {
     }
 }
 
+TEST(PitchEstimator, AliasedSawtoothAtALowRateKeepsItsNote) {
+  // A sawtooth computed sample by sample with no band limit: every harmonic
+  // above the Nyquist frequency folds back, mostly near it, as partials that
+  // are not harmonics of the note.
+  const double rate = 11025.0;
+  for (const char* note : {"E2", "A3", "E4", "B4", "E5", "G5", "A5", "B5", "C6", "C#6"}) {
+    const double hz = NoteHz(NoteFromName(note));
+    std::vector<float> tone(static_cast<std::size_t>(0.6 * rate));
+    for (std::size_t n = 0; n < tone.size(); ++n) {
+      const double cycles = static_cast<double>(n) * hz / rate;
+      tone[n] = static_cast<float>(0.8 * (cycles - std::floor(cycles)) - 0.4);
+    }
+    int checked = 0;
+    for (const TPitchFrame& frame : Estimate(EightBit(tone), rate)) {
+      if (frame.CentreSeconds < 0.1 || frame.CentreSeconds > 0.5) continue;
+      ++checked;
+      EXPECT_TRUE(frame.Hz) << note << " at " << frame.CentreSeconds << " s";
+      if (!frame.Hz) continue;
+      EXPECT_EQ(NoteName(NearestNote(*frame.Hz)), note) << *frame.Hz << " Hz at " << frame.CentreSeconds << " s";
+    }
+    EXPECT_GT(checked, 10) << note;
+  }
+}
+
 }  // namespace
 }  // namespace tavro
