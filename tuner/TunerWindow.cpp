@@ -78,6 +78,9 @@ TTunerWindow::TTunerWindow(ITunerCapture* capture, IHelpViewer* help, QWidget* p
   connect(retry_, &QTimer::timeout, this, [this] {
     if (isVisible()) StartCapture();
   });
+  watch_ = new QTimer(this);
+  watch_->setSingleShot(true);
+  connect(watch_, &QTimer::timeout, this, &TTunerWindow::CheckSilence);
   connect(a4_, &QDoubleSpinBox::valueChanged, this, &TTunerWindow::SettingsChanged);
   connect(tuning_, &QComboBox::currentIndexChanged, this, &TTunerWindow::SettingsChanged);
   connect(zone_, &QDoubleSpinBox::valueChanged, this, &TTunerWindow::SettingsChanged);
@@ -153,22 +156,63 @@ void TTunerWindow::OpenCapture(const QString& source) {
   ShowReading(std::nullopt);
   source_ = source;
   const bool started = capture_->Start(
-      source, [this](std::span<const float> block) { Feed(block); },
-      [this](const QString& why) {
-        status_->setText(tr("No input: %1").arg(why));
-        retry_->start();
-      });
-  if (started) {
-    status_->clear();
-  } else {
+      source, [this](std::span<const float> block) { BlockArrived(block); },
+      [this](const QString& why) { CaptureLost(why); });
+  if (!started) {
     status_->setText(tr("No input: %1").arg(capture_->LastError()));
     retry_->start();
+    return;
   }
+  // The line of an earlier loss stays until this capture delivers.
+  heard_ = false;
+  lastBlock_.start();
+  watch_->start(kSilenceMs);
+}
+
+void TTunerWindow::CaptureLost(const QString& why) {
+  watch_->stop();
+  ShowReading(std::nullopt);
+  status_->setText(tr("No input: %1").arg(why));
+  retry_->start();
+}
+
+void TTunerWindow::BlockArrived(std::span<const float> block) {
+  // Per block only the time is noted; the timer checks it.
+  lastBlock_.start();
+  if (!heard_) {
+    heard_ = true;
+    status_->clear();
+    if (!watch_->isActive()) watch_->start(kSilenceMs);
+  }
+  Feed(block);
+}
+
+void TTunerWindow::CheckSilence() {
+  if (!isVisible() || !Capturing()) return;
+  const qint64 quiet = lastBlock_.elapsed();
+  if (quiet < kSilenceMs) {
+    watch_->start(kSilenceMs - static_cast<int>(quiet));
+    return;
+  }
+  // The capture stopped without a word (a frozen server): no reading is
+  // better than the last one.
+  estimator_.Reset();
+  smoother_.Reset();
+  ShowReading(std::nullopt);
+  status_->setText(tr("No input: %1").arg(tr("the sound server does not answer")));
+  heard_ = false;
+  // Without the sources to ask, a new start could block on the server: the
+  // capture stays open, and its next block clears the line and re-arms the
+  // watch.
+  if (!sources_) return;
+  capture_->Stop();
+  StartCapture();
 }
 
 void TTunerWindow::StopCapture() {
   ++checks_;
   retry_->stop();
+  watch_->stop();
   if (capture_) capture_->Stop();
 }
 

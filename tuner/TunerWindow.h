@@ -16,6 +16,17 @@
 // asked again every kRetryMs, so the capture moves back to the chosen
 // source when it returns and off it when it goes.
 //
+// A capture that stops delivering is noticed: when no block has arrived for
+// kSilenceMs while the window listens (a frozen server sends nothing and
+// reports nothing), the reading is cleared, the line says "No input: the
+// sound server does not answer", and the capture is closed and started
+// again through the same bounded start, every kRetryMs until it delivers.
+// A capture that reports its loss (a server that dies, a source removed)
+// clears the reading and shows the capture's own reason instead. The line
+// clears by itself when the first block of a new capture arrives. The watch
+// is one single-shot timer that wakes about once per kSilenceMs; a block
+// only notes the time it arrived.
+//
 // Each block of samples is fed to the pitch estimator on the user-interface
 // thread as it arrives (kTunerFragmentSeconds blocks, four 10 ms frames
 // each), and the median of the last frames is shown, once per block.
@@ -25,6 +36,7 @@
 //
 // Created hidden at start-up as the one instance Tuner (app/StartUp.cpp);
 // View > Tuner shows and hides it. User-interface thread only.
+#include <QElapsedTimer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -51,6 +63,9 @@ class TTunerWindow : public QWidget {
  public:
   static constexpr int kHelpContext = 320;  // the Tuner help topic
   static constexpr int kRetryMs = 2000;     // a failed start, or a chosen source, is checked again after this
+  // A capture that delivers no block for this long (ms; over 37 of its
+  // kTunerFragmentSeconds blocks) counts as stopped.
+  static constexpr int kSilenceMs = 1500;
 
   // capture, help: not owned; either may be null (no capture, no help).
   // Reads the settings.
@@ -91,6 +106,9 @@ class TTunerWindow : public QWidget {
   void StartCapture();
   void SourcesAnswered(const std::optional<QList<TInputSource>>& present);
   void OpenCapture(const QString& source);
+  void CaptureLost(const QString& why);
+  void BlockArrived(std::span<const float> block);
+  void CheckSilence();
   void StopCapture();
   void SettingsChanged();
   void ShowReading(std::optional<double> hz);
@@ -114,6 +132,9 @@ class TTunerWindow : public QWidget {
   QDoubleSpinBox* zone_ = nullptr;
   QLabel* status_ = nullptr;
   QTimer* retry_ = nullptr;
+  QTimer* watch_ = nullptr;    // single-shot: fires kSilenceMs after the last block, at the earliest
+  QElapsedTimer lastBlock_;    // restarted by every block of the running capture
+  bool heard_ = false;         // a block arrived since the capture opened
 };
 
 // The one instance, set by app/StartUp.cpp while the forms exist (else null).

@@ -6,7 +6,10 @@
 // server; once the server runs again, a start finds it and Sample works.
 // The Tuner window on a frozen server opens at once and stays responsive,
 // says so in its own line within the server question's limit (no dialog),
-// and hides and goes at once. Every wait is bounded. Runs in
+// and hides and goes at once. A server frozen while the Tuner listens: the
+// line says so within the silence bound, the reading is cleared, the window
+// keeps answering and hides at once; once the server runs again the line
+// clears by itself and the note comes back. Every wait is bounded. Runs in
 // <build>/share/tavro.
 #include <QDeadlineTimer>
 #include <QDir>
@@ -28,6 +31,7 @@
 #include "tests/support/PulseModules.h"
 #include "tests/support/PulseTools.h"
 #include "tests/support/Recorders.h"
+#include "tuner/TunerDial.h"
 #include "tuner/TunerWindow.h"
 
 namespace {
@@ -39,6 +43,19 @@ bool WaitUntil(Done done, int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);
   while (!done() && !deadline.hasExpired()) QTest::qWait(10);
   return done();
+}
+
+// WaitUntil that also measures the longest turn of the event loop (ms).
+template <typename Done>
+bool WaitTurning(Done done, int timeoutMs, qint64& longestTurn) {
+  QElapsedTimer turn;
+  turn.start();
+  return WaitUntil(
+      [&] {
+        longestTurn = std::max(longestTurn, turn.restart());
+        return done();
+      },
+      timeoutMs);
 }
 
 // Counts the data notifications the form receives.
@@ -192,6 +209,65 @@ class FrozenServerE2ETest : public QObject {
              qPrintable("after the server ran again: '" + again.StatusLabel()->text() + "'"));
     QVERIFY(again.StatusLabel()->text().isEmpty());
     again.hide();
+    QVERIFY(dialogs.shown.empty());
+    pulse.Deselect();
+  }
+
+  void tunerFrozenWhileListening_saysSoAndClearsTheReading_andRecovers() {
+    tavro_test::PrivatePulse pulse;
+    QVERIFY2(pulse.Start(), "the private PulseAudio server did not start");
+    pulse.Select();
+    QTemporaryDir dir;
+    const QString tone = dir.path() + "/a3.wav";
+    QVERIFY2(tavro_test::MakeTone(tone, 220.0, 60.0, -6.0, 48000), "sox could not make the tone");
+    tavro_test::Player player;
+    QVERIFY(player.Play(tone, "tavro_sink", pulse.Env()));
+    GstTunerCapture capture;
+    GstInputSources sources;
+    TInputChoice choice;
+    RecordingDialogs dialogs;
+    auto window = std::make_unique<TTunerWindow>(&capture, nullptr);
+    window->SetInput(&sources, &choice, &dialogs);
+    window->show();
+    auto note = [&] { return window->Dial()->NoteText(); };
+    const QString noAnswer = "No input: the sound server does not answer";
+    QVERIFY2(WaitUntil([&] { return note() == "A3"; }, 8000), qPrintable("the tuner shows '" + note() + "'"));
+    {
+      tavro_test::ServerFreeze freeze(pulse);
+      QVERIFY2(freeze.Frozen(), "could not stop the private server");
+      qint64 longestTurn = 0;
+      QVERIFY2(WaitTurning([&] { return window->StatusLabel()->text() == noAnswer; },
+                           TTunerWindow::kSilenceMs + 1500, longestTurn),
+               qPrintable("the line says '" + window->StatusLabel()->text() + "'"));
+      QVERIFY(!window->Dial()->Readout().has_value());
+      // Through a restart that asks the frozen server and gives up: the
+      // line and the empty reading stay, the window keeps answering.
+      QVERIFY(!WaitTurning([&] { return window->StatusLabel()->text() != noAnswer || window->Dial()->Readout(); },
+                           kSourceQueryMs + TTunerWindow::kRetryMs + 500, longestTurn));
+      QVERIFY2(longestTurn < 500, qPrintable(QString("the window did not answer for %1 ms").arg(longestTurn)));
+      QVERIFY2(!window->Capturing(), "the stalled capture was not closed");
+      QVERIFY(dialogs.shown.empty());
+    }
+    // Running again: the next restart finds the server, the line clears by
+    // itself and the note comes back.
+    const int bound = kSourceQueryMs + TTunerWindow::kRetryMs + 8000;
+    QVERIFY2(WaitUntil([&] { return window->StatusLabel()->text().isEmpty() && note() == "A3"; }, bound),
+             qPrintable("after the server ran again: '" + window->StatusLabel()->text() + "', '" + note() + "'"));
+
+    // Frozen again, then hidden while the line shows: at once.
+    {
+      tavro_test::ServerFreeze freeze(pulse);
+      QVERIFY2(freeze.Frozen(), "could not stop the private server");
+      QVERIFY(WaitUntil([&] { return window->StatusLabel()->text() == noAnswer; }, TTunerWindow::kSilenceMs + 1500));
+      QElapsedTimer t;
+      t.start();
+      window->hide();
+      QVERIFY2(t.elapsed() < 1000, qPrintable(QString("hiding took %1 ms on a frozen server").arg(t.elapsed())));
+      QVERIFY(!window->Capturing());
+      t.restart();
+      window.reset();
+      QVERIFY2(t.elapsed() < 1000, qPrintable(QString("closing took %1 ms on a frozen server").arg(t.elapsed())));
+    }
     QVERIFY(dialogs.shown.empty());
     pulse.Deselect();
   }

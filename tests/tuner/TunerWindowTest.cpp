@@ -3,7 +3,8 @@
 // A3 and +10 +-1 cents; changing the reference A4 and the tuning changes the
 // target and the cents; the capture runs only while the window shows; the
 // settings come back in a new window (a restart), from the INI file in the
-// XDG config folder. The chosen input source is followed: the default
+// XDG config folder. A server that dies while the window listens clears the
+// reading, says why, and is listened to again when it is back. The chosen input source is followed: the default
 // while it is missing (one warning), the chosen one when it is back, the
 // default again when the choice is cleared. Every wait is bounded.
 #include <QComboBox>
@@ -118,30 +119,50 @@ class TunerWindowTest : public QObject {
     window.hide();
   }
 
-  // The sound server goes away while the window listens: the line says
-  // "No input" and the window tries again until the server is back, without
-  // a restart. A private server, so the suite's stays up.
-  void serverLost_saysNoInput_andListensAgainWhenBack() {
-    tavro_test::PrivatePulse pulse;
-    QVERIFY2(pulse.Start(), "the private PulseAudio server did not start");
-    pulse.Select();
-    GstTunerCapture capture;
-    TTunerWindow window(&capture, nullptr);
-    window.show();
-    QVERIFY2(window.Capturing(), qPrintable(capture.LastError()));
-    QVERIFY(window.StatusLabel()->text().isEmpty());
-    QVERIFY(pulse.Kill());
-    QVERIFY2(WaitUntil([&] { return !window.Capturing(); }, 5000), "the lost server was not noticed");
-    QVERIFY2(window.StatusLabel()->text().startsWith("No input: "), qPrintable(window.StatusLabel()->text()));
-    QVERIFY2(pulse.Start(), "the private PulseAudio server did not restart");
-    QVERIFY2(WaitUntil([&] { return window.Capturing(); }, 3 * TTunerWindow::kRetryMs + 2000),
-             qPrintable(window.StatusLabel()->text()));
-    QVERIFY(window.StatusLabel()->text().isEmpty());
-    tavro_test::Player player;
-    QVERIFY(player.Play(tone_, "tavro_sink", pulse.Env()));
-    QVERIFY(WaitUntil([&] { return window.Dial()->NoteText() == "A3"; }, 8000));
-    window.hide();
-    QVERIFY(!window.Capturing());
+  // The sound server dies while the window listens, with the input services
+  // (each start asks the server first) and without: the reading is cleared,
+  // the line gives the capture's own reason, and the window tries again
+  // until a server runs on the same socket; the line clears by itself when
+  // the note is heard again. A private server, so the suite's stays up.
+  void serverKilled_saysWhy_clearsTheReading_andListensAgainWhenBack() {
+    for (const bool withSources : {false, true}) {
+      const QString row = withSources ? "with the input services" : "without them";
+      tavro_test::PrivatePulse pulse;
+      QVERIFY2(pulse.Start(), "the private PulseAudio server did not start");
+      pulse.Select();
+      tavro_test::Player player;
+      QVERIFY(player.Play(tone_, "tavro_sink", pulse.Env()));
+      GstTunerCapture capture;
+      GstInputSources sources;
+      TInputChoice choice;
+      RecordingDialogs dialogs;
+      TTunerWindow window(&capture, nullptr);
+      if (withSources) window.SetInput(&sources, &choice, &dialogs);
+      window.show();
+      QVERIFY2(WaitUntil([&] { return window.Dial()->NoteText() == "A3"; }, kSourceQueryMs + 8000),
+               qPrintable(row + ": the tuner shows '" + window.Dial()->NoteText() + "' " + window.StatusLabel()->text()));
+      QVERIFY(window.StatusLabel()->text().isEmpty());
+
+      QVERIFY(pulse.Kill());
+      QVERIFY2(WaitUntil([&] { return !window.StatusLabel()->text().isEmpty(); }, 5000),
+               qPrintable(row + ": the lost server was not noticed"));
+      const QString line = window.StatusLabel()->text();
+      QVERIFY2(line.startsWith("No input: ") && line != "No input: the sound server does not answer",
+               qPrintable(row + ": the line says '" + line + "'"));
+      QVERIFY2(!window.Dial()->Readout().has_value(), qPrintable(row + ": a stale reading stays"));
+
+      QVERIFY2(pulse.Start(), "the private PulseAudio server did not restart");
+      QVERIFY(player.Play(tone_, "tavro_sink", pulse.Env()));
+      QVERIFY2(WaitUntil([&] { return window.StatusLabel()->text().isEmpty() && window.Dial()->NoteText() == "A3"; },
+                         3 * TTunerWindow::kRetryMs + kSourceQueryMs + 8000),
+               qPrintable(row + ": after the restart '" + window.StatusLabel()->text() + "', '" +
+                          window.Dial()->NoteText() + "'"));
+      QVERIFY(window.Capturing());
+      QVERIFY(dialogs.shown.empty());
+      window.hide();
+      QVERIFY(!window.Capturing());
+      pulse.Deselect();
+    }
   }
 
   // The chosen source, played D3, comes and goes while the window listens;
