@@ -166,7 +166,7 @@ void TTunerWindow::OpenCapture(const QString& source) {
   // The line of an earlier loss stays until this capture delivers.
   heard_ = false;
   lastBlock_.start();
-  watch_->start(kSilenceMs);
+  watch_->start(kFirstBlockMs);
 }
 
 void TTunerWindow::CaptureLost(const QString& why) {
@@ -189,9 +189,10 @@ void TTunerWindow::BlockArrived(std::span<const float> block) {
 
 void TTunerWindow::CheckSilence() {
   if (!isVisible() || !Capturing()) return;
+  const int bound = heard_ ? kSilenceMs : kFirstBlockMs;
   const qint64 quiet = lastBlock_.elapsed();
-  if (quiet < kSilenceMs) {
-    watch_->start(kSilenceMs - static_cast<int>(quiet));
+  if (quiet < bound) {
+    watch_->start(bound - static_cast<int>(quiet));
     return;
   }
   // The capture stopped without a word (a frozen server): no reading is

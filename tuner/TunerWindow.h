@@ -17,7 +17,7 @@
 // source when it returns and off it when it goes.
 //
 // A capture that stops delivering is noticed: when no block has arrived for
-// kSilenceMs while the window listens (a frozen server sends nothing and
+// kSilenceMs (kFirstBlockMs after it opens) while the window listens (a frozen server sends nothing and
 // reports nothing), the reading is cleared, the line says "No input: the
 // sound server does not answer", and the capture is closed and started
 // again through the same bounded start, every kRetryMs until it delivers.
@@ -66,6 +66,9 @@ class TTunerWindow : public QWidget {
   // A capture that delivers no block for this long (ms; over 37 of its
   // kTunerFragmentSeconds blocks) counts as stopped.
   static constexpr int kSilenceMs = 1500;
+  // A new capture's first block may take longer (the server resumes the
+  // source; seen near 2 s on a loaded machine): it has the bound of a start.
+  static constexpr int kFirstBlockMs = kSourceQueryMs;
 
   // capture, help: not owned; either may be null (no capture, no help).
   // Reads the settings.

@@ -167,7 +167,8 @@ class TunerWindowTest : public QObject {
 
   // The chosen source, played D3, comes and goes while the window listens;
   // the default source hears A3. Each step: what happens, then the source
-  // the capture has open, the note heard and the warnings shown so far.
+  // the capture has open, the note heard and the warnings shown so far. The
+  // reading of the source left is cleared as the capture switches.
   void chosenSource_missingFallsBackWithOneWarning_andComesBack() {
     tavro_test::Player playDefault, playChosen;
     QVERIFY(playDefault.Play(tone_));
@@ -202,11 +203,23 @@ class TunerWindowTest : public QObject {
         {"back again", plug, "tavro_tuner_src", "D3", 2},
         {"choice cleared", [&] { choice.SetSourceName(QString()); }, "", "A3", 2},
     };
+    QString previousNote;
     for (const auto& step : steps) {
       step.Act();
-      QVERIFY2(WaitUntil([&] { return window.Capturing() && window.Source() == step.Source; }, bound),
+      // When the capture has the step's source open, the dial shows its
+      // note or nothing, never the note of the source it left.
+      QString noteAtSwitch;
+      QVERIFY2(WaitUntil(
+                   [&] {
+                     if (!window.Capturing() || window.Source() != step.Source) return false;
+                     noteAtSwitch = window.Dial()->NoteText();
+                     return true;
+                   },
+                   bound),
                qPrintable(QString("%1: the capture has '%2' open; %3")
                               .arg(step.Step, window.Source(), window.StatusLabel()->text())));
+      QVERIFY2(noteAtSwitch != previousNote, qPrintable(QString("%1: the dial still shows %2").arg(step.Step, noteAtSwitch)));
+      previousNote = step.Note;
       QVERIFY2(WaitUntil([&] { return window.Dial()->NoteText() == step.Note; }, 8000),
                qPrintable(QString("%1: the tuner shows '%2'").arg(step.Step, window.Dial()->NoteText())));
       QCOMPARE(dialogs.shown.size(), step.Warnings);
