@@ -17,15 +17,15 @@
 // source when it returns and off it when it goes.
 //
 // A capture that stops delivering is noticed: when no block has arrived for
-// kSilenceMs (kFirstBlockMs after it opens) while the window listens (a frozen server sends nothing and
-// reports nothing), the reading is cleared, the line says "No input: the
-// sound server does not answer", and the capture is closed and started
-// again through the same bounded start, every kRetryMs until it delivers.
-// A capture that reports its loss (a server that dies, a source removed)
-// clears the reading and shows the capture's own reason instead. The line
-// clears by itself when the first block of a new capture arrives. The watch
-// is one single-shot timer that wakes about once per kSilenceMs; a block
-// only notes the time it arrived.
+// kSilenceMs (kFirstBlockMs after it opens) while the window listens (a
+// frozen server sends nothing and reports nothing; neither does the stream
+// of a source pulled out), the reading is cleared, the line says "No input:
+// the sound server does not answer", and the capture is closed and started
+// again through the same bounded start, every kRetryMs until it delivers. A
+// capture that reports its loss (a server that dies) clears the reading and
+// shows the capture's own reason instead. The line clears by itself when the
+// first block of a new capture arrives. The watch is one single-shot timer
+// that wakes about once per kSilenceMs; a block only notes when it arrived.
 //
 // Each block of samples is fed to the pitch estimator on the user-interface
 // thread as it arrives (kTunerFragmentSeconds blocks, four 10 ms frames
