@@ -1,6 +1,5 @@
 #include "scan/PitchScan.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -72,8 +71,7 @@ int RunPitchScan(TAudioDecoder& decoder, const std::function<std::unique_ptr<TAu
     return 1;
   }
   if (result.Lines == 0) {
-    const double rate = std::clamp(static_cast<double>(decoder.Rate()), kLowestSampleRate, kHighestSampleRate);
-    const TPitchEstimator estimator(rate, kPitchScanHopSeconds);
+    const TPitchEstimator estimator(PitchInputRate(decoder.Rate()), kPitchScanHopSeconds);
     std::fprintf(stderr, "tavro-scan: %s holds %.3f s of audio, less than one frame of %.0f ms: nothing to analyse\n",
                  audioName.c_str(), static_cast<double>(result.Decoded) / decoder.Rate(),
                  1000.0 * estimator.FrameSeconds());
