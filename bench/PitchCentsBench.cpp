@@ -12,11 +12,11 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <random>
 #include <thread>
 #include <vector>
 
 #include "bench/pitch/Scores.h"
+#include "bench/pitch/SteadyTones.h"
 #include "bench/pitch/Trackers.h"
 #include "tests/tuner/ToneWaves.h"
 #include "tuner/NoteNames.h"
@@ -27,30 +27,9 @@ using tavro::testing::TWave;
 
 namespace {
 
-constexpr double kToneSeconds = 0.6;
 constexpr double kSettleSeconds = 0.1;
-constexpr int kDetuningsPerNote = 2;
 constexpr int kThreads = 2;
 constexpr double kHop = tavro::kDefaultHopSeconds;
-
-struct TTone {
-  double Hz = 0.0;
-  std::vector<float> Samples;
-};
-
-std::vector<TTone> MakeTones(TWave wave, double a4, double rate, std::uint32_t seed) {
-  std::mt19937 generator(seed);
-  std::uniform_real_distribution<double> detune(-45.0, 45.0), phase(0.0, 6.283);
-  std::vector<TTone> tones;
-  for (int note = tavro::NoteFromName("E2"); note <= tavro::NoteFromName("E6"); ++note)
-    for (int i = 0; i < kDetuningsPerNote; ++i) {
-      TTone tone;
-      tone.Hz = tavro::NoteHz(note, a4) * std::exp2(detune(generator) / 1200.0);
-      tone.Samples = tavro::testing::WaveTone(wave, tone.Hz, rate, kToneSeconds, 0.5, phase(generator));
-      tones.push_back(std::move(tone));
-    }
-  return tones;
-}
 
 struct TResult {
   std::vector<double> Errors;
@@ -58,7 +37,7 @@ struct TResult {
   double CpuSeconds = 0.0, AudioSeconds = 0.0;
 };
 
-TResult Run(TTracker& tracker, const std::vector<TTone>& tones, double rate) {
+TResult Run(TTracker& tracker, const std::vector<TSteadyTone>& tones, double rate) {
   std::vector<TResult> parts(kThreads);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
@@ -105,7 +84,7 @@ int main() {
     std::printf("\n");
     for (const double a4 : {440.0, 442.0, 415.0})
       for (const TWave wave : {TWave::Sine, TWave::Square, TWave::Sawtooth}) {
-        const std::vector<TTone> tones = MakeTones(wave, a4, rate, seed++);
+        const std::vector<TSteadyTone> tones = SteadyTones(wave, a4, rate, seed++);
         std::printf("%-6.0f %-9s", a4, tavro::testing::WaveName(wave));
         for (std::size_t i = 0; i < trackers.size(); ++i) {
           const TResult r = Run(*trackers[i], tones, rate);

@@ -20,12 +20,12 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/pitch/Scores.h"
+#include "bench/pitch/SteadyTones.h"
 #include "tests/tuner/ToneWaves.h"
 #include "tuner/NoteNames.h"
 
@@ -34,9 +34,7 @@ using tavro::testing::TWave;
 namespace {
 
 constexpr double kRate = 44100.0;
-constexpr double kToneSeconds = 0.6;
 constexpr double kMarginSeconds = 0.1;
-constexpr int kDetuningsPerNote = 2;
 constexpr int kAubioHop = 882;  // 20 ms, the hop of tavro-scan --pitch
 
 struct TTone {
@@ -47,20 +45,14 @@ struct TTone {
 // Writes the tones one after another into path; their frequencies and
 // starts into tones.
 bool WriteTones(const std::string& path, TWave wave, double a4, std::uint32_t seed, std::vector<TTone>& tones) {
-  std::mt19937 generator(seed);
-  std::uniform_real_distribution<double> detune(-45.0, 45.0), phase(0.0, 6.283);
   std::vector<float> stereo;
-  for (int note = tavro::NoteFromName("E2"); note <= tavro::NoteFromName("E6"); ++note)
-    for (int i = 0; i < kDetuningsPerNote; ++i) {
-      TTone tone;
-      tone.Hz = tavro::NoteHz(note, a4) * std::exp2(detune(generator) / 1200.0);
-      tone.Start = static_cast<double>(stereo.size() / 2) / kRate;
-      for (const float s : tavro::testing::WaveTone(wave, tone.Hz, kRate, kToneSeconds, 0.5, phase(generator))) {
-        stereo.push_back(s);
-        stereo.push_back(s);
-      }
-      tones.push_back(tone);
+  for (const tavro::bench::TSteadyTone& steady : tavro::bench::SteadyTones(wave, a4, kRate, seed)) {
+    tones.push_back(TTone{steady.Hz, static_cast<double>(stereo.size() / 2) / kRate});
+    for (const float s : steady.Samples) {
+      stereo.push_back(s);
+      stereo.push_back(s);
     }
+  }
   SF_INFO info{};
   info.samplerate = static_cast<int>(kRate);
   info.channels = 2;
@@ -151,7 +143,8 @@ TScore Score(const std::vector<TRead>& reads, const std::vector<TTone>& tones, d
   for (const TTone& tone : tones) {
     const tavro::TNoteReading truth = tavro::ReadNote(tone.Hz, a4);
     const double trueTotal = 100.0 * truth.Note + truth.Cents;
-    for (; next < reads.size() && reads[next].Seconds < tone.Start + kToneSeconds - kMarginSeconds; ++next) {
+    const double end = tone.Start + tavro::bench::kSteadyToneSeconds;
+    for (; next < reads.size() && reads[next].Seconds < end - kMarginSeconds; ++next) {
       if (reads[next].Seconds < tone.Start + kMarginSeconds) continue;
       if (!reads[next].TotalCents) {
         ++noPitch;
