@@ -71,7 +71,9 @@ TEST(TunerGeometry, EveryPartLiesInsideTheDial_inOrderTopToBottom_atAnySize) {
       ASSERT_EQ(g.StringCells.size(), strings) << where;
       for (std::size_t i = 0; i < strings; ++i) {
         EXPECT_TRUE(Inside(g.StringCells[i], g) || size[0] < 10) << where << " cell " << i;
-        if (i > 0) EXPECT_GT(g.StringCells[i].X, g.StringCells[i - 1].Right() - 1e-9) << where;
+        if (i > 0) {
+          EXPECT_GT(g.StringCells[i].X, g.StringCells[i - 1].Right() - 1e-9) << where;
+        }
       }
       EXPECT_GE(g.NoteFontPx, 1.0);
     }
