@@ -1,4 +1,7 @@
 // The program's main block (start-up, in its fixed order).
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QWindow>
 #include <memory>
 
 #include "app/Application.h"
@@ -8,6 +11,25 @@
 #include "app/SpUnit.h"
 #include "app/StartUp.h"
 
+namespace {
+
+// Shows form and paints it once the window system has put it on the screen
+// (a paint before that is lost, and the slow work that follows leaves no
+// time for another). Waits at most kSplashExposeMs for the window to show.
+constexpr int kSplashExposeMs = 2000;
+void ShowPainted(TApplication& app, QWidget& form) {
+  form.show();
+  QDeadlineTimer deadline(kSplashExposeMs);
+  while (!(form.windowHandle() && form.windowHandle()->isExposed()) && !deadline.hasExpired()) {
+    app.processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
+  form.repaint();
+  app.processEvents();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // 1. The platform and the application object (with the default error box).
   TApplication app(argc, argv);
@@ -15,9 +37,7 @@ int main(int argc, char** argv) {
 
   // 2. The splash form, shown and painted at once, before the slow work.
   auto splash = std::make_unique<TSplashForm>();
-  splash->show();
-  splash->repaint();
-  app.processEvents();
+  ShowPainted(app, *splash);
 
   // 3. and 4. The title and the help file.
   app.SetTitle(QStringLiteral("Tavro for Windows"));
