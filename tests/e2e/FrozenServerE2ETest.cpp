@@ -258,7 +258,10 @@ class FrozenServerE2ETest : public QObject {
     {
       tavro_test::ServerFreeze freeze(pulse);
       QVERIFY2(freeze.Frozen(), "could not stop the private server");
-      QVERIFY(WaitUntil([&] { return window->StatusLabel()->text() == noAnswer; }, TTunerWindow::kSilenceMs + 1500));
+      // The line is only the moment to hide at; its bound allows for a
+      // machine under load (the first freeze checks the watch's own bound).
+      QVERIFY2(WaitUntil([&] { return window->StatusLabel()->text() == noAnswer; }, TTunerWindow::kFirstBlockMs + 3000),
+               qPrintable("the line says '" + window->StatusLabel()->text() + "'"));
       QElapsedTimer t;
       t.start();
       window->hide();
