@@ -1,7 +1,7 @@
 #include "app/RealServices.h"
 
 #include "platform/GstInputSources.h"
-#include "platform/GstTunerCapture.h"
+#include "platform/GstPreciseCapture.h"
 #include "platform/GstWaveInput.h"
 #include "platform/InputChoice.h"
 #include "platform/QtFileDialogs.h"
@@ -13,11 +13,11 @@ TRealServices::TRealServices(const QString& helpFile)
     : dialogs_(std::make_unique<TQtMessageDialog>()),
       help_(std::make_unique<TQtHelpViewer>(helpFile)),
       fileDialogs_(std::make_unique<TQtFileDialogs>()),
-      waveInput_(std::make_unique<GstWaveInput>()),
+      waveInput_(std::make_unique<TGstWaveInput>()),
       media_(std::make_unique<TMediaBackendFactory>()),
-      inputSources_(std::make_unique<GstInputSources>()),
+      inputSources_(std::make_unique<TGstInputSources>()),
       inputChoice_(std::make_unique<TInputChoice>()),
-      tunerCapture_(std::make_unique<GstTunerCapture>()) {}
+      preciseCapture_(std::make_unique<TGstPreciseCapture>()) {}
 
 TRealServices::~TRealServices() = default;
 
@@ -30,6 +30,6 @@ TServices TRealServices::Services() const {
   services.Media = media_.get();
   services.InputSources = inputSources_.get();
   services.InputChoice = inputChoice_.get();
-  services.TunerCapture = tunerCapture_.get();
+  services.PreciseCapture = preciseCapture_.get();
   return services;
 }

@@ -12,11 +12,11 @@
 class TQtMessageDialog;
 class TQtHelpViewer;
 class TQtFileDialogs;
-class GstWaveInput;
+class TGstWaveInput;
 class TMediaBackendFactory;
-class GstInputSources;
+class TGstInputSources;
 class TInputChoice;
-class GstTunerCapture;
+class TGstPreciseCapture;
 
 class TRealServices {
  public:
@@ -32,9 +32,9 @@ class TRealServices {
   std::unique_ptr<TQtMessageDialog> dialogs_;
   std::unique_ptr<TQtHelpViewer> help_;
   std::unique_ptr<TQtFileDialogs> fileDialogs_;
-  std::unique_ptr<GstWaveInput> waveInput_;  // the sound server's capture source
+  std::unique_ptr<TGstWaveInput> waveInput_;  // the sound server's capture source
   std::unique_ptr<TMediaBackendFactory> media_;  // MIDI, files and the default CD drive
-  std::unique_ptr<GstInputSources> inputSources_;  // the server's capture sources
+  std::unique_ptr<TGstInputSources> inputSources_;  // the server's capture sources
   std::unique_ptr<TInputChoice> inputChoice_;      // the remembered input device
-  std::unique_ptr<GstTunerCapture> tunerCapture_;  // the Tuner window's capture
+  std::unique_ptr<TGstPreciseCapture> preciseCapture_;  // the listening windows' one stream
 };

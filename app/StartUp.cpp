@@ -7,6 +7,7 @@
 #include "app/SpUnit.h"
 #include "chords/FretUnit.h"
 #include "sampler/AudUnit.h"
+#include "platform/SharedCapture.h"
 #include "tuner/TunerWindow.h"
 
 TTavroForms::TTavroForms(const TServices& services, std::unique_ptr<TSplashForm> splash) {
@@ -20,14 +21,15 @@ TTavroForms::TTavroForms(const TServices& services, std::unique_ptr<TSplashForm>
   AboutBox = aboutBox_.get();
   audioInput_ = std::make_unique<TAudioInput>();
   AudioInput = audioInput_.get();
-  tuner_ = std::make_unique<TTunerWindow>(services.TunerCapture, services.Help);
+  // One stream of the chosen input device for every listening window; it
+  // moves to a new choice at once.
+  listening_ = std::make_unique<TSharedCapture>(services.PreciseCapture);
+  listening_->SetInput(services.InputSources, services.InputChoice, services.Dialogs);
+  tuner_ = std::make_unique<TTunerWindow>(listening_.get(), services.Help);
   Tuner = tuner_.get();
   // View > Tuner's check follows the window, and its shortcut works in it too.
   QObject::connect(Tuner, &TTunerWindow::VisibilityChanged, main_->Tuner1, &QAction::setChecked);
   Tuner->addAction(main_->Tuner1);
-  // The Tuner captures from the chosen input device, as the sampler does,
-  // and moves to a new choice at once.
-  Tuner->SetInput(services.InputSources, services.InputChoice, services.Dialogs);
   for (QWidget* side : {static_cast<QWidget*>(Fretboard), static_cast<QWidget*>(AudioInput),
                         static_cast<QWidget*>(Tuner)}) {
     side->setAttribute(Qt::WA_QuitOnClose, false);
@@ -40,6 +42,7 @@ TTavroForms::TTavroForms(const TServices& services, std::unique_ptr<TSplashForm>
 TTavroForms::~TTavroForms() {
   tuner_.reset();
   Tuner = nullptr;
+  listening_.reset();
   audioInput_.reset();
   AudioInput = nullptr;
   aboutBox_.reset();

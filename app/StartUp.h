@@ -5,7 +5,8 @@
 // same start-up steps:
 //   - Main (its FormCreate runs here and may show start-up messages while
 //     the splash form is still on screen), Fretboard, AboutBox, AudioInput,
-//     Tuner (on the services' tuner capture; View > Tuner's check follows it),
+//     the shared precise capture (on the services' precise capture, following
+//     the input choice), Tuner (listening to it; View > Tuner's check follows it),
 //     each published through its global instance pointer;
 //   - the splash form is hidden and destroyed;
 //   - closing the control form (File > Exit, the close box, Alt+F4) ends the
@@ -21,13 +22,14 @@ class TAboutBox;
 class TAudioInput;
 class TSplashForm;
 class TTunerWindow;
+class TSharedCapture;
 
 class TTavroForms {
  public:
   // services: handed to the control form (not owned; they must outlive this
   // object). splash: the splash form on screen during start-up, or nullptr.
   TTavroForms(const TServices& services, std::unique_ptr<TSplashForm> splash);
-  // Tuner, AudioInput, AboutBox, Fretboard, then Main last: its FormDestroy stops a
+  // Tuner, the shared capture, AudioInput, AboutBox, Fretboard, then Main last: its FormDestroy stops a
   // running capture before the capture memory goes. The globals are cleared.
   ~TTavroForms();
   TTavroForms(const TTavroForms&) = delete;
@@ -38,11 +40,13 @@ class TTavroForms {
   TAboutBox* AboutForm() const { return aboutBox_.get(); }
   TAudioInput* AudioInputForm() const { return audioInput_.get(); }
   TTunerWindow* TunerForm() const { return tuner_.get(); }
+  TSharedCapture* Listening() const { return listening_.get(); }
 
  private:
   std::unique_ptr<TMain> main_;
   std::unique_ptr<TFretboard> fretboard_;
   std::unique_ptr<TAboutBox> aboutBox_;
   std::unique_ptr<TAudioInput> audioInput_;
+  std::unique_ptr<TSharedCapture> listening_;  // outlives the windows that listen to it
   std::unique_ptr<TTunerWindow> tuner_;
 };

@@ -1,5 +1,5 @@
 // The running program's CPU share while sampling: the real control form on
-// the real wave input (GstWaveInput) with both side windows open (the input
+// the real wave input (TGstWaveInput) with both side windows open (the input
 // waveform fed and shown, the fretboard marked), hearing a 440 Hz tone played
 // into a private PulseAudio server of its own, measured for a while; beside
 // its peer in the same run: the same program with both windows open and
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  GstWaveInput device;
+  TGstWaveInput device;
   auto forms = std::make_unique<tavro_test::FormsOnDevice>(device);
   TMain* const form = forms->form.get();
   DataCounter counter;

@@ -5,10 +5,14 @@
 #include <QMetaObject>
 #include <QPromise>
 #include <algorithm>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 #include "platform/PulseSources.h"
+#include "platform/gst/Init.h"
+#include "platform/gst/Handles.h"
+#include "platform/gst/Reaper.h"
+#include "platform/gst/SyncHandler.h"
 
 void SortForChoice(QList<TInputSource>& sources) {
   std::stable_sort(sources.begin(), sources.end(), [](const TInputSource& a, const TInputSource& b) {
@@ -22,10 +26,11 @@ void SortForChoice(QList<TInputSource>& sources) {
 // The state one watch shares with the thread that starts the monitor and
 // with the monitor's bus handler. owner is cleared (under mutex) when the
 // watch ends, so no thread posts to a dead object.
-struct GstInputSources::Watch {
+struct TGstInputSources::Watch {
   std::mutex mutex;
-  GstInputSources* owner = nullptr;
+  TGstInputSources* owner = nullptr;
   GstDeviceMonitor* monitor = nullptr;
+  std::shared_ptr<tavro::gst::TSyncHandler> bus;  // its function holds the watch until it is removed
   bool started = false;    // gst_device_monitor_start returned TRUE
   bool abandoned = false;  // the watch ended before the start returned
 
@@ -34,28 +39,27 @@ struct GstInputSources::Watch {
     if (owner) QMetaObject::invokeMethod(owner, [o = owner] { o->Refresh(); }, Qt::QueuedConnection);
   }
 
-  static GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
-    auto* watch = static_cast<std::shared_ptr<Watch>*>(data)->get();
+  // Any thread that posts on the monitor's bus: a device came, went or
+  // changed; the list is reread on the user-interface thread.
+  void OnBusMessage(GstMessage* message) {
     switch (GST_MESSAGE_TYPE(message)) {
       case GST_MESSAGE_DEVICE_ADDED:
       case GST_MESSAGE_DEVICE_REMOVED:
       case GST_MESSAGE_DEVICE_CHANGED: {
-        std::lock_guard lock(watch->mutex);
-        watch->PostRefreshLocked();
+        std::lock_guard lock(mutex);
+        PostRefreshLocked();
         break;
       }
       default:
         break;
     }
-    gst_message_unref(message);
-    return GST_BUS_DROP;
   }
 
-  static void Stop(GstDeviceMonitor* monitor, bool started) {
+  // Stops (when started) and frees a monitor and its bus handler; on the
+  // reaper, since stopping waits on the server.
+  static void Stop(GstDeviceMonitor* monitor, std::shared_ptr<tavro::gst::TSyncHandler> bus, bool started) {
     if (started) gst_device_monitor_stop(monitor);
-    GstBus* bus = gst_device_monitor_get_bus(monitor);
-    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-    gst_object_unref(bus);
+    bus.reset();
     gst_object_unref(monitor);
   }
 };
@@ -89,9 +93,9 @@ std::optional<TInputSource> SourceOf(GstDevice* device) {
 
 }  // namespace
 
-GstInputSources::GstInputSources(QObject* parent) : IInputSources(parent) {}
+TGstInputSources::TGstInputSources(QObject* parent) : IInputSources(parent) {}
 
-GstInputSources::~GstInputSources() {
+TGstInputSources::~TGstInputSources() {
   if (watchers_ > 0) {
     watchers_ = 1;
     StopWatching();
@@ -105,79 +109,87 @@ std::optional<QList<TInputSource>> AskServer(int timeoutMs) {
   if (!found) return std::nullopt;
   QList<TInputSource> sources;
   for (const auto& s : *found)
-    sources.push_back({QString::fromStdString(s.Name), QString::fromStdString(s.Description), s.Monitor});
+    sources.push_back({QString::fromStdString(s.Name), QString::fromStdString(s.Description), s.Monitor, s.Default,
+                       s.Rate, s.Channels, QString::fromStdString(s.Format)});
   SortForChoice(sources);
   return sources;
 }
 
 }  // namespace
 
-std::optional<QList<TInputSource>> GstInputSources::Query(int timeoutMs) { return AskServer(timeoutMs); }
+std::optional<QList<TInputSource>> TGstInputSources::Query(int timeoutMs) { return AskServer(timeoutMs); }
 
-QFuture<std::optional<QList<TInputSource>>> GstInputSources::QueryAsync(int timeoutMs) {
+QFuture<std::optional<QList<TInputSource>>> TGstInputSources::QueryAsync(int timeoutMs) {
   QPromise<std::optional<QList<TInputSource>>> promise;
   QFuture<std::optional<QList<TInputSource>>> future = promise.future();
   promise.start();
-  // The thread owns only the promise; the future's state is shared, so the
+  // The job owns only the promise; the future's state is shared, so the
   // caller may be gone when the answer comes.
-  std::thread([promise = std::move(promise), timeoutMs]() mutable {
-    promise.addResult(AskServer(timeoutMs));
-    promise.finish();
-  }).detach();
+  auto held = std::make_shared<QPromise<std::optional<QList<TInputSource>>>>(std::move(promise));
+  tavro::gst::Reaper().Run([held, timeoutMs] {
+    held->addResult(AskServer(timeoutMs));
+    held->finish();
+  });
   return future;
 }
 
-void GstInputSources::StartWatching() {
+void TGstInputSources::StartWatching() {
   if (watchers_++ > 0) return;
-  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+  if (!tavro::gst::Init()) return;  // no live list; Query still answers
   auto watch = std::make_shared<Watch>();
   watch->owner = this;
   watch->monitor = gst_device_monitor_new();
   gst_device_monitor_add_filter(watch->monitor, "Audio/Source", nullptr);
-  GstBus* bus = gst_device_monitor_get_bus(watch->monitor);
-  gst_bus_set_sync_handler(bus, &Watch::OnBusMessage, new std::shared_ptr<Watch>(watch),
-                           [](gpointer data) { delete static_cast<std::shared_ptr<Watch>*>(data); });
-  gst_object_unref(bus);
+  {
+    const tavro::gst::TBusPtr bus(gst_device_monitor_get_bus(watch->monitor));
+    watch->bus = std::make_shared<tavro::gst::TSyncHandler>(bus.get(), [watch](GstMessage* m) { watch->OnBusMessage(m); });
+  }
   watch_ = watch;
-  std::thread([watch] {
+  // Starting asks the server, which may be frozen.
+  tavro::gst::Reaper().Run([watch] {
     const bool started = gst_device_monitor_start(watch->monitor);
     std::unique_lock lock(watch->mutex);
     if (watch->abandoned) {
       GstDeviceMonitor* monitor = watch->monitor;
+      auto bus = std::move(watch->bus);
       watch->monitor = nullptr;
       lock.unlock();
-      Watch::Stop(monitor, started);
+      Watch::Stop(monitor, std::move(bus), started);
       return;
     }
     watch->started = started;
     watch->PostRefreshLocked();
-  }).detach();
+  });
 }
 
-void GstInputSources::StopWatching() {
+void TGstInputSources::StopWatching() {
   if (watchers_ == 0 || --watchers_ > 0) return;
   std::shared_ptr<Watch> watch = std::move(watch_);
+  if (!watch) return;  // GStreamer could not start: nothing was watched
   GstDeviceMonitor* monitor = nullptr;
+  std::shared_ptr<tavro::gst::TSyncHandler> bus;
   bool started = false;
   {
     std::lock_guard lock(watch->mutex);
     watch->owner = nullptr;
     if (watch->started) {
       monitor = watch->monitor;
+      bus = std::move(watch->bus);
       started = true;
       watch->monitor = nullptr;
     } else {
       watch->abandoned = true;  // the starting thread stops and frees it
     }
   }
-  if (monitor) Watch::Stop(monitor, started);
+  // Stopping waits on the server too.
+  if (monitor) tavro::gst::Reaper().Run([monitor, bus, started] { Watch::Stop(monitor, bus, started); });
   if (!sources_.isEmpty()) {
     sources_.clear();
     emit SourcesChanged();
   }
 }
 
-void GstInputSources::Refresh() {
+void TGstInputSources::Refresh() {
   GstDeviceMonitor* monitor = nullptr;
   if (watch_) {
     std::lock_guard lock(watch_->mutex);

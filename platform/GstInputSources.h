@@ -5,26 +5,27 @@
 // A device's name is the `device` property of the pulsesrc the monitor
 // creates for it; monitors of outputs have device.class "monitor".
 //
-// The monitor is started on a thread of its own, because starting it waits
-// on the sound server: a frozen server must not freeze the dialog. Its bus
-// is read by a synchronous handler that only posts a refresh to this object;
-// the list itself is read on the user-interface thread. A start that never
-// returns (frozen server) is abandoned: its thread cleans up if the server
-// ever answers.
+// The monitor is started and stopped on the GStreamer layer's reaper
+// (platform/gst/Reaper.h), because both wait on the sound server: a frozen
+// server must not freeze the dialog. Its bus is read by a handler in the
+// posting thread (platform/gst/SyncHandler.h) that only posts a refresh to
+// this object; the list itself is read on the user-interface thread. A start
+// that never returns (frozen server) is abandoned: its job cleans up if the
+// server ever answers.
 #include <memory>
 
 #include "platform/InputSources.h"
 
-class GstInputSources : public IInputSources {
+class TGstInputSources : public IInputSources {
   Q_OBJECT
 
  public:
   // GStreamer is initialised by the first StartWatching, if nobody has yet.
-  explicit GstInputSources(QObject* parent = nullptr);
-  ~GstInputSources() override;
+  explicit TGstInputSources(QObject* parent = nullptr);
+  ~TGstInputSources() override;
 
   std::optional<QList<TInputSource>> Query(int timeoutMs) override;
-  // Asks on a detached thread (a frozen server holds it up to timeoutMs).
+  // Asks on the reaper (a frozen server holds the job up to timeoutMs).
   QFuture<std::optional<QList<TInputSource>>> QueryAsync(int timeoutMs) override;
   void StartWatching() override;
   void StopWatching() override;

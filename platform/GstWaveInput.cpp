@@ -5,29 +5,38 @@
 
 #include <QCoreApplication>
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "base/CaptureFormat.h"
 #include "platform/PulseSources.h"
+#include "platform/gst/Handles.h"
+#include "platform/gst/Init.h"
+#include "platform/gst/Reaper.h"
+#include "platform/gst/SyncHandler.h"
 
 namespace {
 
-// Pipeline texts made only of our own constants: nothing from outside ever
-// goes into them. latency-time is one buffer (2048/11025 s = 185759.6 us) so
-// pulsesrc reads in fragments of one buffer (~0.3 % of a core instead of
-// ~2.8 % with 10 ms fragments); buffer-time holds two of them, the least the
-// ring buffer accepts.
-std::string CapturePipeline() {
+// Pipeline texts made only of our own constants and the numbers of the
+// source's format (its format name comes from our own table,
+// tavro_pulse::TSource::Format): nothing else from outside goes into them.
+// latency-time is one buffer (2048/11025 s = 185759.6 us) so pulsesrc reads
+// in fragments of one buffer (~0.3 % of a core instead of ~2.8 % with 10 ms
+// fragments); buffer-time holds two of them, the least the ring buffer
+// accepts. The source is read in its own format, so the server neither
+// converts nor resamples; that happens once, here.
+std::string CapturePipeline(const tavro_pulse::TSource* source) {
   using namespace tavro;
   const auto bufferUs = static_cast<long>(kBufferSeconds * 1e6 + 0.5);
   const std::string rate = std::to_string(kCaptureRate);
+  std::string own;
+  if (source && source->Rate > 0 && source->Channels > 0) {
+    own = " ! audio/x-raw,rate=" + std::to_string(source->Rate) + ",channels=" + std::to_string(source->Channels);
+    if (!source->Format.empty()) own += ",format=" + source->Format;
+  }
   return "pulsesrc name=src client-name=Tavro latency-time=" + std::to_string(bufferUs) +
-         " buffer-time=" + std::to_string(2 * bufferUs) +
+         " buffer-time=" + std::to_string(2 * bufferUs) + own +
          " ! audioconvert ! audioresample"
          " ! audio/x-raw,format=U8,rate=" + rate + ",channels=" + std::to_string(kCaptureChannels) +
          " ! audiobuffersplit output-buffer-duration=" + std::to_string(kSamplesPerBuffer) + "/" + rate +
@@ -49,13 +58,15 @@ void MarkReturned(TWaveHeader* header, std::uint32_t recorded) {
 
 // State shared by the user-interface thread and the streaming threads; the
 // mutex guards queued, filled, lost and error.
-struct GstWaveInput::Device {
+struct TGstWaveInput::Device {
   TWaveHandle handle = 0;
   QObject* window = nullptr;
   GstElement* pipeline = nullptr;
   GstElement* source = nullptr;  // the pulsesrc
   GstElement* sink = nullptr;
   std::string sourceName;  // the chosen source; "" = the server's default
+
+  std::unique_ptr<tavro::gst::TSyncHandler> bus;  // removed once the pipeline is stopped
 
   std::mutex mutex;
   TWaveHeader* queued = nullptr;  // the header the device holds, if any
@@ -69,10 +80,8 @@ struct GstWaveInput::Device {
     if (pipeline) {
       // Joins the streaming threads: no callback runs after this.
       gst_element_set_state(pipeline, GST_STATE_NULL);
-      GstBus* bus = gst_element_get_bus(pipeline);
-      gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-      gst_object_unref(bus);
     }
+    bus.reset();
     if (sink) gst_object_unref(sink);
     if (source) gst_object_unref(source);
     if (pipeline) gst_object_unref(pipeline);
@@ -98,42 +107,29 @@ struct GstWaveInput::Device {
   // Streaming thread: copy the block into the queued buffer, post when full.
   static GstFlowReturn OnNewSample(GstAppSink* appsink, gpointer data) {
     auto* self = static_cast<Device*>(data);
-    GstSample* sample = gst_app_sink_pull_sample(appsink);
-    if (!sample) return GST_FLOW_EOS;
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    GstMapInfo map;
-    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-      std::lock_guard lock(self->mutex);
-      if (self->queued && !self->lost && !self->stopped) {
-        TWaveHeader* header = self->queued;
-        const std::uint32_t room = header->BufferLength - self->filled;
-        const auto n = static_cast<std::uint32_t>(std::min<gsize>(room, map.size));
-        std::memcpy(header->Data + self->filled, map.data, n);
-        self->filled += n;
-        if (self->filled == header->BufferLength) self->ReturnQueuedLocked();
-      }
-      // else: no buffer queued, the input is dropped.
-      gst_buffer_unmap(buffer, &map);
+    const tavro::gst::TPulledSample sample(appsink);
+    if (!sample.Pulled()) return GST_FLOW_EOS;
+    const std::span<const std::byte> bytes = sample.Bytes();
+    std::lock_guard lock(self->mutex);
+    if (self->queued && !self->lost && !self->stopped) {
+      TWaveHeader* header = self->queued;
+      const std::uint32_t room = header->BufferLength - self->filled;
+      const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(room, bytes.size()));
+      std::memcpy(header->Data + self->filled, bytes.data(), n);
+      self->filled += n;
+      if (self->filled == header->BufferLength) self->ReturnQueuedLocked();
     }
-    gst_sample_unref(sample);
+    // else: no buffer queued, the input is dropped.
     return GST_FLOW_OK;
   }
 
   // Any thread that posts on the bus: an error kills the device; a queued
   // header comes back at once so that the form's hand-back fails.
-  static GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
-    auto* self = static_cast<Device*>(data);
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-      GError* err = nullptr;
-      gst_message_parse_error(message, &err, nullptr);
-      std::lock_guard lock(self->mutex);
-      self->LoseLocked(err ? err->message : "pipeline error");
-      if (err) g_error_free(err);
-    }
-    // Nobody pops this bus. A handler that drops a message owns it (and the
-    // message holds its source element, and so the pipeline, alive).
-    gst_message_unref(message);
-    return GST_BUS_DROP;
+  void OnBusMessage(GstMessage* message) {
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR) return;
+    const std::string why = tavro::gst::ErrorText(message, "pipeline error");
+    std::lock_guard lock(mutex);
+    LoseLocked(why);
   }
 
   // pulsesrc's thread: the sound server moved the stream to another source.
@@ -152,56 +148,38 @@ struct GstWaveInput::Device {
   }
 };
 
-// Closed devices go here: their pipelines are stopped and freed on threads
-// of their own, because stopping a pipeline waits on the sound server, which
-// may be frozen. The state is shared with those threads, so it outlives the
-// GstWaveInput if a teardown does.
-struct GstWaveInput::Reaper {
-  std::mutex mutex;
-  std::condition_variable idle;
-  int running = 0;
+namespace {
 
-  static void Reap(const std::shared_ptr<Reaper>& self, std::unique_ptr<Device> device) {
-    {
-      std::lock_guard lock(self->mutex);
-      ++self->running;
-    }
-    std::thread([self, device = std::move(device)]() mutable {
-      device.reset();  // set_state(NULL) joins the streaming threads
-      std::lock_guard lock(self->mutex);
-      --self->running;
-      self->idle.notify_all();
-    }).detach();
-  }
+// Stops and frees a closed device's pipeline on the reaper: stopping waits
+// on the sound server, which may be frozen.
+void Reap(std::unique_ptr<TGstWaveInput::Device> device) {
+  std::shared_ptr<TGstWaveInput::Device> held(std::move(device));
+  tavro::gst::Reaper().Run([held = std::move(held)]() mutable { held.reset(); });  // set_state(NULL) joins the streaming threads
+}
 
-  // True when every teardown has ended within timeoutMs.
-  bool WaitIdle(int timeoutMs) {
-    std::unique_lock lock(mutex);
-    return idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return running == 0; });
-  }
-};
+}  // namespace
 
-GstWaveInput::GstWaveInput() : reaper_(std::make_shared<Reaper>()) {}
+TGstWaveInput::TGstWaveInput() = default;
 
-GstWaveInput::~GstWaveInput() {
+TGstWaveInput::~TGstWaveInput() {
   if (device_) {
     std::lock_guard lock(device_->mutex);
     device_->queued = nullptr;  // posts nothing any more
   }
-  if (device_) Reaper::Reap(reaper_, std::move(device_));
+  if (device_) Reap(std::move(device_));
   // A teardown held up by a frozen server is left to finish on its own.
-  reaper_->WaitIdle(kTeardownWaitMs);
+  tavro::gst::Reaper().WaitIdle(kTeardownWaitMs);
 }
 
-void GstWaveInput::SelectSource(const std::string& name) { sourceName_ = name; }
+void TGstWaveInput::SelectSource(const std::string& name) { sourceName_ = name; }
 
-bool GstWaveInput::TeardownsDone(int timeoutMs) { return reaper_->WaitIdle(timeoutMs); }
+bool TGstWaveInput::TeardownsDone(int timeoutMs) { return tavro::gst::Reaper().WaitIdle(timeoutMs); }
 
-GstWaveInput::Device* GstWaveInput::Find(TWaveHandle handle) const {
+TGstWaveInput::Device* TGstWaveInput::Find(TWaveHandle handle) const {
   return (device_ && handle != 0 && device_->handle == handle) ? device_.get() : nullptr;
 }
 
-std::string GstWaveInput::LastError() const {
+std::string TGstWaveInput::LastError() const {
   if (device_) {
     std::lock_guard lock(device_->mutex);
     if (!device_->error.empty()) return device_->error;
@@ -209,7 +187,7 @@ std::string GstWaveInput::LastError() const {
   return lastError_;
 }
 
-int GstWaveInput::DeviceCheck() {
+int TGstWaveInput::DeviceCheck() {
   // One question to the server: does it have a capture source? It answers in
   // milliseconds, whatever the sources' latency, and a frozen server is given
   // up on at the limit.
@@ -225,7 +203,7 @@ int GstWaveInput::DeviceCheck() {
   return kWaveOk;
 }
 
-int GstWaveInput::Open(TWaveHandle* handle, const TWaveFormat& format, QObject* window) {
+int TGstWaveInput::Open(TWaveHandle* handle, const TWaveFormat& format, QObject* window) {
   if (!handle || !window) return kWaveErrInvalParam;
   if (device_) return kWaveErrAllocated;
   if (format.FormatTag != kWaveFormatPcm || format.Channels != tavro::kCaptureChannels ||
@@ -235,16 +213,18 @@ int GstWaveInput::Open(TWaveHandle* handle, const TWaveFormat& format, QObject* 
     return kWaveErrBadFormat;
   // Connecting waits on the server; ask it first, with a bound, so that a
   // frozen server fails the open instead of freezing the caller.
-  if (!tavro_pulse::QuerySources(kDeviceCheckTimeoutMs)) {
+  const auto sources = tavro_pulse::QuerySources(kDeviceCheckTimeoutMs);
+  if (!sources) {
     lastError_ = "the sound server does not answer";
     return kWaveErrBadDeviceId;
   }
 
   // GStreamer is first needed here: the device check does without it, so
   // start-up does not load its registry.
-  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+  if (!tavro::gst::Init(&lastError_)) return kWaveErrBadDeviceId;
   GError* err = nullptr;
-  GstElement* pipeline = gst_parse_launch(CapturePipeline().c_str(), &err);
+  GstElement* pipeline =
+      gst_parse_launch(CapturePipeline(tavro_pulse::FindSource(*sources, sourceName_)).c_str(), &err);
   if (pipeline) gst_object_ref_sink(pipeline);  // ours, not floating
   if (err) {
     lastError_ = err->message;
@@ -272,9 +252,11 @@ int GstWaveInput::Open(TWaveHandle* handle, const TWaveFormat& format, QObject* 
   GstAppSinkCallbacks callbacks{};
   callbacks.new_sample = &Device::OnNewSample;
   gst_app_sink_set_callbacks(GST_APP_SINK(device->sink), &callbacks, device.get(), nullptr);
-  GstBus* bus = gst_element_get_bus(pipeline);
-  gst_bus_set_sync_handler(bus, &Device::OnBusMessage, device.get(), nullptr);
-  gst_object_unref(bus);
+  {
+    Device* d = device.get();
+    const tavro::gst::TBusPtr bus = tavro::gst::BusOf(pipeline);
+    device->bus = std::make_unique<tavro::gst::TSyncHandler>(bus.get(), [d](GstMessage* m) { d->OnBusMessage(m); });
+  }
 
   // NULL -> READY connects to the sound server; no server fails here.
   if (gst_element_set_state(pipeline, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
@@ -289,7 +271,7 @@ int GstWaveInput::Open(TWaveHandle* handle, const TWaveFormat& format, QObject* 
   return kWaveOk;
 }
 
-int GstWaveInput::Start(TWaveHandle handle) {
+int TGstWaveInput::Start(TWaveHandle handle) {
   Device* d = Find(handle);
   if (!d) return kWaveErrInvalHandle;
   {
@@ -304,7 +286,7 @@ int GstWaveInput::Start(TWaveHandle handle) {
   return kWaveOk;
 }
 
-int GstWaveInput::PrepareHeader(TWaveHandle handle, TWaveHeader* header) {
+int TGstWaveInput::PrepareHeader(TWaveHandle handle, TWaveHeader* header) {
   Device* d = Find(handle);
   if (!d) return kWaveErrInvalHandle;
   if (!header || !header->Data || header->BufferLength == 0) return kWaveErrInvalParam;
@@ -315,7 +297,7 @@ int GstWaveInput::PrepareHeader(TWaveHandle handle, TWaveHeader* header) {
   return kWaveOk;
 }
 
-int GstWaveInput::AddBuffer(TWaveHandle handle, TWaveHeader* header) {
+int TGstWaveInput::AddBuffer(TWaveHandle handle, TWaveHeader* header) {
   Device* d = Find(handle);
   if (!d) return kWaveErrInvalHandle;
   if (!header || !header->Data || header->BufferLength == 0) return kWaveErrInvalParam;
@@ -330,7 +312,7 @@ int GstWaveInput::AddBuffer(TWaveHandle handle, TWaveHeader* header) {
   return kWaveOk;
 }
 
-int GstWaveInput::UnprepareHeader(TWaveHandle handle, TWaveHeader* header) {
+int TGstWaveInput::UnprepareHeader(TWaveHandle handle, TWaveHeader* header) {
   Device* d = Find(handle);
   if (!d) return kWaveErrInvalHandle;
   if (!header) return kWaveErrInvalParam;
@@ -341,7 +323,7 @@ int GstWaveInput::UnprepareHeader(TWaveHandle handle, TWaveHeader* header) {
   return kWaveOk;
 }
 
-int GstWaveInput::Stop(TWaveHandle handle) {
+int TGstWaveInput::Stop(TWaveHandle handle) {
   Device* d = Find(handle);
   if (!d) return kWaveErrInvalHandle;
   // Input is dropped from now on. The pipeline keeps running until Close:
@@ -351,7 +333,7 @@ int GstWaveInput::Stop(TWaveHandle handle) {
   return kWaveOk;
 }
 
-int GstWaveInput::Reset(TWaveHandle handle) {
+int TGstWaveInput::Reset(TWaveHandle handle) {
   Device* d = Find(handle);
   if (!d) return kWaveErrInvalHandle;
   std::lock_guard lock(d->mutex);
@@ -359,7 +341,7 @@ int GstWaveInput::Reset(TWaveHandle handle) {
   return kWaveOk;
 }
 
-int GstWaveInput::Close(TWaveHandle handle) {
+int TGstWaveInput::Close(TWaveHandle handle) {
   Device* d = Find(handle);
   if (!d) return kWaveErrInvalHandle;
   {
@@ -372,7 +354,7 @@ int GstWaveInput::Close(TWaveHandle handle) {
   // and freed off this thread, and Close returns at once even when the
   // server is frozen.
   QObject* window = d->window;
-  Reaper::Reap(reaper_, std::move(device_));
+  Reap(std::move(device_));
   PostEvent(window, TWaveEvent::Closed, handle, nullptr);
   return kWaveOk;
 }

@@ -3,7 +3,8 @@
 // chosen one, or the server's default; PulseAudio, or PipeWire's PulseAudio
 // service) through GStreamer:
 //
-//   pulsesrc (fragments of one buffer, 185.8 ms) ! audioconvert ! audioresample
+//   pulsesrc (fragments of one buffer, 185.8 ms; in the source's own format)
+//   ! audioconvert ! audioresample
 //   ! audio/x-raw,format=U8,rate=11025,channels=1
 //   ! audiobuffersplit (exactly 2048 samples) ! appsink
 //
@@ -34,7 +35,8 @@
 // and Open ask the server first (platform/PulseSources.h, at most
 // kDeviceCheckTimeoutMs); Stop only stops taking input; Close hands the
 // pipeline to a thread of its own that stops and frees it, so Close returns
-// at once even when the server is frozen.
+// at once even when the server is frozen (the teardown runs on the GStreamer
+// layer's reaper, platform/gst/Reaper.h).
 //
 // Owned by main() (app/RealServices) for the whole run; must outlive the form.
 #include <memory>
@@ -42,14 +44,14 @@
 
 #include "platform/WaveInput.h"
 
-class GstWaveInput : public IWaveInput {
+class TGstWaveInput : public IWaveInput {
  public:
   // GStreamer is initialised by the first Open, if nobody has done it yet.
-  GstWaveInput();
+  TGstWaveInput();
   // Tears down a device still open, posting nothing.
-  ~GstWaveInput() override;
-  GstWaveInput(const GstWaveInput&) = delete;
-  GstWaveInput& operator=(const GstWaveInput&) = delete;
+  ~TGstWaveInput() override;
+  TGstWaveInput(const TGstWaveInput&) = delete;
+  TGstWaveInput& operator=(const TGstWaveInput&) = delete;
 
   // Asks the sound server for its capture sources (at most
   // kDeviceCheckTimeoutMs): kWaveOk when it has one, kWaveErrBadDeviceId when
@@ -90,11 +92,10 @@ class GstWaveInput : public IWaveInput {
   // a frozen server is left to end on its own.
   static constexpr int kTeardownWaitMs = 500;
 
+  struct Device;  // the open device's pipeline and the state its threads share
+
  private:
-  struct Device;
-  struct Reaper;
   Device* Find(TWaveHandle handle) const;
-  std::shared_ptr<Reaper> reaper_;  // shared with the teardown threads
   std::unique_ptr<Device> device_;  // the open device, if any
   TWaveHandle nextHandle_ = 1;      // handles are never reused
   std::string sourceName_;          // for the next Open; "" = default

@@ -3,7 +3,7 @@
 // bounded one-off query (the sampler's checks) and a live list that follows
 // hot-plug (the Preferences dialog).
 //
-// Implementation: GstInputSources (platform/GstInputSources.h): the query
+// Implementation: TGstInputSources (platform/GstInputSources.h): the query
 // asks the server once (platform/PulseSources.h), the live list is
 // GStreamer's device monitor with the class "Audio/Source".
 // User-interface thread only; owned by main() (app/RealServices).
@@ -21,6 +21,12 @@ struct TInputSource {
   QString Name;         // the server's source name (pulsesrc's `device`): the identity to remember
   QString Description;  // readable name; not unique ("Monitor of Null Output" twice)
   bool Monitor = false; // the monitor of an output
+  bool Default = false; // the server's default source (known from a query, not from the live list)
+  // The source's own format (from a query; 0 and "" from the live list): a
+  // capture that asks for it is served without resampling in the server.
+  int Rate = 0;         // Hz
+  int Channels = 0;
+  QString Format;       // GStreamer's name of the sample format ("S16LE"), or ""
   bool operator==(const TInputSource&) const = default;
 };
 

@@ -7,7 +7,7 @@ class IFileDialogs;
 class IMediaBackendFactory;
 class IInputSources;
 class TInputChoice;
-class ITunerCapture;
+class IPreciseCapture;
 
 // The platform services handed to the control form at creation. main()
 // hands the real adapters; tests hand recorders and scripted devices that
@@ -24,7 +24,8 @@ struct TServices {
   // use the server's default source and Preferences does nothing.
   IInputSources* InputSources = nullptr;
   TInputChoice* InputChoice = nullptr;
-  // The Tuner window's own capture (48 kHz float mono); null: the window
-  // shows no readings.
-  ITunerCapture* TunerCapture = nullptr;
+  // The precise capture (mono float at the source's own rate) that the
+  // listening windows share (platform/SharedCapture.h); null: they hear
+  // nothing.
+  IPreciseCapture* PreciseCapture = nullptr;
 };

@@ -1,8 +1,8 @@
 #include "scan/AudioDecoder.h"
 
-#include <gst/gst.h>
 #include <unistd.h>
 
+#include "platform/gst/Init.h"
 #include "scan/GstDecoder.h"
 #include "scan/SndfileDecoder.h"
 
@@ -21,7 +21,8 @@ TOpenedDecoder OpenAudioDecoder(TAudioInput& input, int stallMs) {
   }
   // GStreamer is started only for the files that need it: its start-up
   // (the plugin registry) costs more than a short file's whole scan.
-  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+  std::string gstWhy;
+  if (!gst::Init(&gstWhy)) return {nullptr, "GStreamer cannot start: " + gstWhy, false, false};
   return OpenGstDecoder(input, stallMs);
 }
 

@@ -7,7 +7,7 @@
 // The capture format (8 bits, 11025 a second) is a layer on top
 // (CaptureConverter); a report that wants the file's own samples reads a
 // decoder directly. Called by scan/ScanMain.cpp and tests; OpenAudioDecoder
-// initialises GStreamer (gst_init) when a file needs it.
+// initialises GStreamer (tavro::gst::Init) when a file needs it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -68,7 +68,7 @@ struct TOpenedDecoder {
 // GStreamer when libsndfile cannot read it; a stream (pipe, FIFO, character
 // device) goes to GStreamer, which reads it front to back once. input keeps
 // its descriptor; it must outlive the decoder. stallMs: the longest wait for
-// data, here and in every Read. Calls gst_init, once, before the first
+// data, here and in every Read. Initialises GStreamer (tavro::gst::Init) before the first
 // GStreamer decoder.
 TOpenedDecoder OpenAudioDecoder(TAudioInput& input, int stallMs);
 

@@ -8,6 +8,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
+
+#include "platform/gst/Handles.h"
+#include "platform/gst/SyncHandler.h"
 
 namespace tavro {
 namespace {
@@ -17,18 +21,16 @@ struct Graph {
   GstElement* pipeline = nullptr;
   GstElement* convert = nullptr;
   GstElement* sink = nullptr;
-  GstBus* bus = nullptr;
+  std::unique_ptr<gst::TErrorLatch> errors;  // the pipeline's first error, from any thread
   std::atomic<bool> linked{false};
   std::atomic<bool> noMorePads{false};
   std::atomic<int> sourceChannels{0};
   std::atomic<int> sourceBits{0};
 
   ~Graph() {
-    if (bus) gst_object_unref(bus);
-    if (pipeline) {
-      gst_element_set_state(pipeline, GST_STATE_NULL);
-      gst_object_unref(pipeline);  // owns the elements added to it
-    }
+    if (pipeline) gst_element_set_state(pipeline, GST_STATE_NULL);  // joins the streaming threads
+    errors.reset();
+    if (pipeline) gst_object_unref(pipeline);  // owns the elements added to it
   }
 };
 
@@ -53,14 +55,6 @@ void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
 }
 
 void OnNoMorePads(GstElement*, gpointer data) { static_cast<Graph*>(data)->noMorePads = true; }
-
-std::string ErrorText(GstMessage* message) {
-  GError* err = nullptr;
-  gst_message_parse_error(message, &err, nullptr);
-  std::string text = err ? err->message : "unknown GStreamer error";
-  if (err) g_error_free(err);
-  return text;
-}
 
 class TGstDecoder final : public TAudioDecoder {
  public:
@@ -102,11 +96,9 @@ class TGstDecoder final : public TAudioDecoder {
         continue;
       }
       if (gst_app_sink_is_eos(GST_APP_SINK(g_->sink))) return End("");
-      if (GstMessage* m = gst_bus_pop_filtered(g_->bus, GST_MESSAGE_ERROR)) {
-        const std::string text = ErrorText(m);
-        gst_message_unref(m);
+      if (const auto error = g_->errors->First()) {
         noAudio_ = !g_->linked && g_->noMorePads;
-        return End(noAudio_ ? "no audio stream" : text);
+        return End(noAudio_ ? "no audio stream" : error->Text);
       }
       if (g_->noMorePads && !g_->linked) {
         noAudio_ = true;
@@ -237,11 +229,13 @@ TOpenedDecoder OpenGstDecoder(const TAudioInput& input, int stallMs) {
   }
   result.Error = AddSource(*g, input);
   if (!result.Error.empty()) return result;
-  g->bus = gst_element_get_bus(g->pipeline);
+  {
+    const gst::TBusPtr bus = gst::BusOf(g->pipeline);
+    g->errors = std::make_unique<gst::TErrorLatch>(bus.get());
+  }
   if (gst_element_set_state(g->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-    GstMessage* m = gst_bus_pop_filtered(g->bus, GST_MESSAGE_ERROR);
-    result.Error = m ? ErrorText(m) : "cannot start decoding";
-    if (m) gst_message_unref(m);
+    const auto error = g->errors->First();
+    result.Error = error ? error->Text : "cannot start decoding";
     return result;
   }
   auto decoder = std::make_unique<TGstDecoder>(std::move(g), stallMs);

@@ -7,7 +7,7 @@
 // decoder waits while tavro-scan analyses, so memory stays flat). The
 // pipeline is built element by element: a file name only ever becomes a
 // URI (gst_filename_to_uri), never pipeline text. Called by
-// OpenAudioDecoder (scan/AudioDecoder.cpp); needs gst_init first.
+// OpenAudioDecoder (scan/AudioDecoder.cpp); needs tavro::gst::Init first.
 #include "scan/AudioDecoder.h"
 
 namespace tavro {

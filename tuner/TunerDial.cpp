@@ -16,6 +16,17 @@ const QColor kZone(0, 160, 60, 60);
 
 QRectF ToQt(const tavro::TTunerRect& r) { return {r.X, r.Y, r.W, r.H}; }
 
+// True when a and b draw the same dial: the same notes, string and zone
+// colour, the frequency to the 0.01 Hz and the cents to the 0.1 cent shown
+// (the needle moves well under a pixel within that).
+bool SameShown(const std::optional<tavro::TTunerReadout>& a, const std::optional<tavro::TTunerReadout>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  if (!a) return true;
+  return a->Heard == b->Heard && a->Target == b->Target && a->String == b->String && a->InTune == b->InTune &&
+         std::lround(a->Hz * 100.0) == std::lround(b->Hz * 100.0) &&
+         std::lround(a->Cents * 10.0) == std::lround(b->Cents * 10.0);
+}
+
 QFont PixelFont(const QFont& base, double px, bool bold = false) {
   QFont f(base);
   f.setPixelSize(std::max(1, static_cast<int>(px)));
@@ -34,6 +45,9 @@ TTunerDial::TTunerDial(QWidget* parent) : QWidget(parent) {
 }
 
 void TTunerDial::SetReadout(const std::optional<tavro::TTunerReadout>& readout) {
+  // A steady tone gives the same reading block after block: nothing to
+  // repaint.
+  if (SameShown(readout_, readout)) return;
   readout_ = readout;
   UpdateAccessibleText();
   update();

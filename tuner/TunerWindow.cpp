@@ -3,23 +3,19 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QShowEvent>
 #include <QHideEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/HelpCommand.h"
-#include "platform/InputChoice.h"
-#include "platform/MessageDialog.h"
 #include "tuner/TunerDial.h"
 
 TTunerWindow* Tuner = nullptr;
 
-TTunerWindow::TTunerWindow(ITunerCapture* capture, IHelpViewer* help, QWidget* parent)
+TTunerWindow::TTunerWindow(TSharedCapture* capture, IHelpViewer* help, QWidget* parent)
     : QWidget(parent), capture_(capture), help_(help), settings_(TTunerSettings::Load()) {
   setObjectName(QStringLiteral("Tuner"));
   setWindowTitle(tr("Tuner"));
@@ -72,15 +68,6 @@ TTunerWindow::TTunerWindow(ITunerCapture* capture, IHelpViewer* help, QWidget* p
   setTabOrder(a4_, tuning_);
   setTabOrder(tuning_, zone_);
 
-  retry_ = new QTimer(this);
-  retry_->setSingleShot(true);
-  retry_->setInterval(kRetryMs);
-  connect(retry_, &QTimer::timeout, this, [this] {
-    if (isVisible()) StartCapture();
-  });
-  watch_ = new QTimer(this);
-  watch_->setSingleShot(true);
-  connect(watch_, &QTimer::timeout, this, &TTunerWindow::CheckSilence);
   connect(a4_, &QDoubleSpinBox::valueChanged, this, &TTunerWindow::SettingsChanged);
   connect(tuning_, &QComboBox::currentIndexChanged, this, &TTunerWindow::SettingsChanged);
   connect(zone_, &QDoubleSpinBox::valueChanged, this, &TTunerWindow::SettingsChanged);
@@ -92,7 +79,7 @@ TTunerWindow::TTunerWindow(ITunerCapture* capture, IHelpViewer* help, QWidget* p
 }
 
 TTunerWindow::~TTunerWindow() {
-  StopCapture();
+  if (listening_) capture_->Leave(this);
   if (Tuner == this) Tuner = nullptr;
 }
 
@@ -101,125 +88,25 @@ const tavro::TTuning& TTunerWindow::CurrentTuning() const {
   return t ? *t : tavro::Tunings().front();
 }
 
-bool TTunerWindow::Capturing() const { return capture_ && capture_->IsRunning(); }
+bool TTunerWindow::Capturing() const { return listening_ && capture_->Capturing(); }
 
-void TTunerWindow::SetInput(IInputSources* sources, TInputChoice* choice, IMessageDialog* dialogs) {
-  if (choice_) disconnect(choice_, nullptr, this, nullptr);
-  sources_ = sources;
-  choice_ = choice;
-  dialogs_ = dialogs;
-  if (choice_)
-    connect(choice_, &TInputChoice::Changed, this, [this] {
-      if (isVisible()) StartCapture();
-    });
-}
-
-void TTunerWindow::StartCapture() {
-  if (!capture_) return;
-  retry_->stop();
-  const unsigned check = ++checks_;
-  if (!sources_) {
-    OpenCapture(QString());
-    return;
-  }
-  // Asked off this thread: a frozen server holds the question up to its
-  // limit, never the window. The watcher goes with the window, so an answer
-  // after it is gone reaches nobody.
-  auto* watcher = new QFutureWatcher<std::optional<QList<TInputSource>>>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, check] {
-    watcher->deleteLater();
-    if (check == checks_ && isVisible()) SourcesAnswered(watcher->result());
-  });
-  watcher->setFuture(sources_->QueryAsync(kSourceQueryMs));
-}
-
-void TTunerWindow::SourcesAnswered(const std::optional<QList<TInputSource>>& present) {
-  if (!present) {
-    // A capture that runs goes on; one that does not waits for the server.
-    if (!Capturing()) {
-      ShowReading(std::nullopt);
-      status_->setText(tr("No input: %1").arg(tr("the sound server does not answer")));
-    }
-    retry_->start();
-    return;
-  }
-  const TInputChoice::TResolved resolved = choice_ ? choice_->Resolve(present) : TInputChoice::TResolved{};
-  if (!Capturing() || resolved.Source != source_) OpenCapture(resolved.Source);
-  // A chosen source is watched for going and coming back.
-  if (choice_ && !choice_->SourceName().isEmpty()) retry_->start();
-  if (resolved.Warn && dialogs_) dialogs_->ShowMessage(TInputChoice::GoneText(), TMsgDlgType::mtWarning);
-}
-
-void TTunerWindow::OpenCapture(const QString& source) {
-  estimator_.Reset();
+void TTunerWindow::CaptureReset(int rate) {
+  if (rate >= tavro::kLowestSampleRate && rate <= tavro::kHighestSampleRate && rate != estimator_->SampleRate())
+    estimator_ = std::make_unique<tavro::TPitchEstimator>(rate);
+  estimator_->Reset();
   smoother_.Reset();
   ShowReading(std::nullopt);
-  source_ = source;
-  const bool started = capture_->Start(
-      source, [this](std::span<const float> block) { BlockArrived(block); },
-      [this](const QString& why) { CaptureLost(why); });
-  if (!started) {
-    status_->setText(tr("No input: %1").arg(capture_->LastError()));
-    retry_->start();
-    return;
-  }
-  // The line of an earlier loss stays until this capture delivers.
-  heard_ = false;
-  lastBlock_.start();
-  watch_->start(kFirstBlockMs);
 }
 
-void TTunerWindow::CaptureLost(const QString& why) {
-  watch_->stop();
-  ShowReading(std::nullopt);
-  status_->setText(tr("No input: %1").arg(why));
-  retry_->start();
-}
+void TTunerWindow::CaptureBlock(std::span<const float> samples, int rate) { Feed(samples, rate); }
 
-void TTunerWindow::BlockArrived(std::span<const float> block) {
-  // Per block only the time is noted; the timer checks it.
-  lastBlock_.start();
-  if (!heard_) {
-    heard_ = true;
-    status_->clear();
-    if (!watch_->isActive()) watch_->start(kSilenceMs);
-  }
-  Feed(block);
-}
+void TTunerWindow::CaptureStatus(const QString& line) { status_->setText(line); }
 
-void TTunerWindow::CheckSilence() {
-  if (!isVisible() || !Capturing()) return;
-  const int bound = heard_ ? kSilenceMs : kFirstBlockMs;
-  const qint64 quiet = lastBlock_.elapsed();
-  if (quiet < bound) {
-    watch_->start(bound - static_cast<int>(quiet));
-    return;
-  }
-  // The capture stopped without a word (a frozen server): no reading is
-  // better than the last one.
-  estimator_.Reset();
-  smoother_.Reset();
-  ShowReading(std::nullopt);
-  status_->setText(tr("No input: %1").arg(tr("the sound server does not answer")));
-  heard_ = false;
-  // Without the sources to ask, a new start could block on the server: the
-  // capture stays open, and its next block clears the line and re-arms the
-  // watch.
-  if (!sources_) return;
-  capture_->Stop();
-  StartCapture();
-}
-
-void TTunerWindow::StopCapture() {
-  ++checks_;
-  retry_->stop();
-  watch_->stop();
-  if (capture_) capture_->Stop();
-}
-
-void TTunerWindow::Feed(std::span<const float> samples) {
+void TTunerWindow::Feed(std::span<const float> samples, int rate) {
+  if (rate < tavro::kLowestSampleRate || rate > tavro::kHighestSampleRate) return;
+  if (rate != estimator_->SampleRate()) CaptureReset(rate);
   frames_.clear();
-  estimator_.Feed(samples, frames_);
+  estimator_->Feed(samples, frames_);
   if (frames_.empty()) return;
   std::optional<double> hz;
   for (const tavro::TPitchFrame& frame : frames_) hz = smoother_.Add(frame.CentreSeconds, frame.Hz);
@@ -248,7 +135,10 @@ void TTunerWindow::SettingsChanged() {
 void TTunerWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!event->spontaneous()) {
-    StartCapture();
+    if (capture_ && !listening_) {
+      listening_ = true;
+      capture_->Join(this);
+    }
     emit VisibilityChanged(true);
   }
 }
@@ -256,7 +146,10 @@ void TTunerWindow::showEvent(QShowEvent* event) {
 void TTunerWindow::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   if (!event->spontaneous()) {
-    StopCapture();
+    if (listening_) {
+      listening_ = false;
+      capture_->Leave(this);
+    }
     settings_.Geometry = saveGeometry();
     settings_.Save();
     emit VisibilityChanged(false);

@@ -47,7 +47,7 @@ TCdBackend::~TCdBackend() { Close(); }
 
 TMediaStatus TCdBackend::Open(const TMediaOpenRequest&) {
   std::string why;
-  if (!tavro::gst::EnsureInit(&why)) return TMediaStatus::Fail(meDevice, "GStreamer cannot start: " + why);
+  if (!tavro::gst::Init(&why)) return TMediaStatus::Fail(meDevice, "GStreamer cannot start: " + why);
   QuietCdioLog();
 
   opened_ = device_;
@@ -123,7 +123,7 @@ TMediaStatus TCdBackend::Open(const TMediaOpenRequest&) {
   gst_element_link_many(source_, convert, resample, sink, nullptr);
   g_object_set(source_, "device", opened_.c_str(), "track", static_cast<guint>(firstAudio), nullptr);
 
-  bus_ = std::make_unique<tavro::gst::TBusReader>(pipeline_.get(), [this](GstMessage* m) { OnMessage(m); });
+  bus_ = std::make_unique<tavro::gst::TBusWatch>(pipeline_.get(), [this](GstMessage* m) { OnMessage(m); });
   gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
   TMessagePtr answer = bus_->WaitFor(static_cast<GstMessageType>(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR),
                                      kPrerollTimeout, GST_OBJECT(pipeline_.get()));

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gst/BusWatch.h"
+#include "platform/gst/Init.h"
 #include "player/backends/GstSupport.h"
 #include "player/backends/MediaBackend.h"
 
@@ -77,7 +79,7 @@ class TCdBackend : public IMediaBackend {
   std::uint64_t discFrames_ = 0;
   tavro::gst::TElementPtr pipeline_;
   GstElement* source_ = nullptr;  // owned by pipeline_
-  std::unique_ptr<tavro::gst::TBusReader> bus_;
+  std::unique_ptr<tavro::gst::TBusWatch> bus_;
   std::uint8_t current_ = 0;  // current track number
   TMPModes mode_ = mpStopped;
   bool atEnd_ = false;  // played to the end of the disc

@@ -48,7 +48,7 @@ TPlaybinBackend::~TPlaybinBackend() { Close(); }
 
 TMediaStatus TPlaybinBackend::Open(const TMediaOpenRequest& request) {
   std::string why;
-  if (!tavro::gst::EnsureInit(&why)) return TMediaStatus::Fail(meDevice, "GStreamer cannot start: " + why);
+  if (!tavro::gst::Init(&why)) return TMediaStatus::Fail(meDevice, "GStreamer cannot start: " + why);
   subject_ = request.FileName;
   if (request.FileName.empty()) return TMediaStatus::Fail(meNoName, "No file was named to open");
   // Looked at, never opened, before playbin opens it on this thread: a FIFO
@@ -74,7 +74,7 @@ TMediaStatus TPlaybinBackend::Open(const TMediaOpenRequest& request) {
   videoSink_ = MakeVideoSink(videoSinkName_);
   if (videoSink_ != nullptr) g_object_set(playbin_.get(), "video-sink", videoSink_, nullptr);
 
-  bus_ = std::make_unique<tavro::gst::TBusReader>(playbin_.get(), [this](GstMessage* m) { OnMessage(m); });
+  bus_ = std::make_unique<tavro::gst::TBusWatch>(playbin_.get(), [this](GstMessage* m) { OnMessage(m); });
   const GstStateChangeReturn ret = gst_element_set_state(playbin_.get(), GST_STATE_PAUSED);
   TMessagePtr answer;
   if (ret == GST_STATE_CHANGE_ASYNC || ret == GST_STATE_CHANGE_FAILURE) {

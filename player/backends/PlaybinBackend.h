@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/gst/BusWatch.h"
+#include "platform/gst/Init.h"
 #include "player/backends/GstSupport.h"
 #include "player/backends/MediaBackend.h"
 
@@ -46,7 +48,7 @@ class TPlaybinBackend : public IMediaBackend {
   std::string videoSinkName_;
   tavro::gst::TElementPtr playbin_;
   GstElement* videoSink_ = nullptr;  // owned by playbin_
-  std::unique_ptr<tavro::gst::TBusReader> bus_;
+  std::unique_ptr<tavro::gst::TBusWatch> bus_;
   std::string subject_;  // the file, for error texts
   std::uint32_t lengthMs_ = 0;
   bool hasVideo_ = false;

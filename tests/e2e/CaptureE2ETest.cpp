@@ -1,4 +1,4 @@
-// End to end: the real control form on the real wave input (GstWaveInput)
+// End to end: the real control form on the real wave input (TGstWaveInput)
 // and a real PulseAudio server. A 440 Hz tone played into the server's sink
 // is what the form hears: the note box must show the note table's note for
 // it, the level must move, the list must grow while writing, and the chart
@@ -61,7 +61,7 @@ int CountEntries(const QString& dir) { return static_cast<int>(QDir(dir).entryLi
 
 // The real wave device, made before the forms that use it.
 struct RealDevice {
-  GstWaveInput device;
+  TGstWaveInput device;
 };
 
 // The real form with its side windows, the real wave device, recorded dialogs.

@@ -24,7 +24,8 @@
 
 #include "app/MainUnit.h"
 #include "platform/GstInputSources.h"
-#include "platform/GstTunerCapture.h"
+#include "platform/GstPreciseCapture.h"
+#include "platform/SharedCapture.h"
 #include "platform/GstWaveInput.h"
 #include "platform/InputChoice.h"
 #include "tests/support/FormsOnDevice.h"
@@ -71,8 +72,8 @@ class DataCounter : public QObject {
 };
 
 struct RealServicesForTest {
-  GstWaveInput device;
-  GstInputSources sources;
+  TGstWaveInput device;
+  TGstInputSources sources;
   TInputChoice choice;
 };
 
@@ -121,7 +122,7 @@ class FrozenServerE2ETest : public QObject {
       // Sample again while frozen: the open gives up at the same limit.
       t.restart();
       QTest::mouseClick(f->form->Sample, Qt::LeftButton);
-      QVERIFY2(t.elapsed() < GstWaveInput::kDeviceCheckTimeoutMs + 1500,
+      QVERIFY2(t.elapsed() < TGstWaveInput::kDeviceCheckTimeoutMs + 1500,
                qPrintable(QString("Sample took %1 ms on a frozen server").arg(t.elapsed())));
       QVERIFY(!f->form->Recording);
       QCOMPARE(f->dialogs.shown.size(), size_t(1));
@@ -134,7 +135,7 @@ class FrozenServerE2ETest : public QObject {
       QVERIFY2(t.elapsed() < 1000, qPrintable(QString("closing took %1 ms on a frozen server").arg(t.elapsed())));
       t.restart();
       RealForm second;
-      QVERIFY2(t.elapsed() < GstWaveInput::kDeviceCheckTimeoutMs + 1500,
+      QVERIFY2(t.elapsed() < TGstWaveInput::kDeviceCheckTimeoutMs + 1500,
                qPrintable(QString("start-up took %1 ms on a frozen server").arg(t.elapsed())));
       QCOMPARE(second.dialogs.shown.size(), size_t(1));
       QCOMPARE(second.dialogs.shown[0].text, QString(kNoDevices));
@@ -155,12 +156,13 @@ class FrozenServerE2ETest : public QObject {
     tavro_test::PrivatePulse pulse;
     QVERIFY2(pulse.Start(), "the private PulseAudio server did not start");
     pulse.Select();
-    GstTunerCapture capture;
-    GstInputSources sources;
+    TGstPreciseCapture device;
+    TSharedCapture capture(&device);
+    TGstInputSources sources;
     TInputChoice choice;
     RecordingDialogs dialogs;
     auto window = std::make_unique<TTunerWindow>(&capture, nullptr);
-    window->SetInput(&sources, &choice, &dialogs);
+    capture.SetInput(&sources, &choice, &dialogs);
     window->show();
     QVERIFY2(WaitUntil([&] { return window->Capturing(); }, 5000), qPrintable(window->StatusLabel()->text()));
     const QString noAnswer = "No input: the sound server does not answer";
@@ -203,7 +205,7 @@ class FrozenServerE2ETest : public QObject {
     }
     // The server runs again: a new window listens.
     TTunerWindow again(&capture, nullptr);
-    again.SetInput(&sources, &choice, &dialogs);
+    capture.SetInput(&sources, &choice, &dialogs);
     again.show();
     QVERIFY2(WaitUntil([&] { return again.Capturing(); }, kSourceQueryMs + 5000),
              qPrintable("after the server ran again: '" + again.StatusLabel()->text() + "'"));
@@ -222,12 +224,13 @@ class FrozenServerE2ETest : public QObject {
     QVERIFY2(tavro_test::MakeTone(tone, 220.0, 60.0, -6.0, 48000), "sox could not make the tone");
     tavro_test::Player player;
     QVERIFY(player.Play(tone, "tavro_sink", pulse.Env()));
-    GstTunerCapture capture;
-    GstInputSources sources;
+    TGstPreciseCapture device;
+    TSharedCapture capture(&device);
+    TGstInputSources sources;
     TInputChoice choice;
     RecordingDialogs dialogs;
     auto window = std::make_unique<TTunerWindow>(&capture, nullptr);
-    window->SetInput(&sources, &choice, &dialogs);
+    capture.SetInput(&sources, &choice, &dialogs);
     window->show();
     auto note = [&] { return window->Dial()->NoteText(); };
     const QString noAnswer = "No input: the sound server does not answer";

@@ -67,8 +67,8 @@ QStringList Texts(const QComboBox* box) {
 
 // The real device and services, made before the forms that use them.
 struct RealServicesForTest {
-  GstWaveInput device;
-  GstInputSources sources;
+  TGstWaveInput device;
+  TGstInputSources sources;
   TInputChoice choice;
 };
 

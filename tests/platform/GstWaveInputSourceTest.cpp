@@ -1,4 +1,4 @@
-// The real wave input device (GstWaveInput) and its sources, on real
+// The real wave input device (TGstWaveInput) and its sources, on real
 // PulseAudio servers: the suite's, with two sources of the test's own, each
 // fed its own tone; a source that is removed during capture; a source name
 // with pipeline syntax; a private server without sources; and a private
@@ -52,7 +52,7 @@ class GstWaveInputSourceTest : public QObject {
     const int binA = tavro_test::ToneBin(440.0), binB = tavro_test::ToneBin(196.0);
     QVERIFY(binA != binB);
 
-    GstWaveInput device;
+    TGstWaveInput device;
     WaveEventRecorder window;
     Buffer buffer;
     for (const auto& [source, bin] : {std::pair{b.Source(), binB}, std::pair{a.Source(), binA}, std::pair{b.Source(), binB}}) {
@@ -73,7 +73,7 @@ class GstWaveInputSourceTest : public QObject {
   void chosenSourceRemoved_duringCapture_losesTheDevice() {
     tavro_test::TestSource a("tavro_sink_a", "tavro_src_a", "Tavro Test A");
     QVERIFY(a.Loaded());
-    GstWaveInput device;
+    TGstWaveInput device;
     WaveEventRecorder window;
     Buffer buffer;
     device.SelectSource(a.Source().toStdString());
@@ -91,7 +91,7 @@ class GstWaveInputSourceTest : public QObject {
   // fails to find that source.
   void sourceName_withPipelineSyntax_isOnlyAName() {
     const QString trap = dir_.path() + "/pwned";
-    GstWaveInput device;
+    TGstWaveInput device;
     WaveEventRecorder window;
     Buffer buffer;
     device.SelectSource(("tavro_none\" ! filesink location=" + trap + " name='x y'").toStdString());
@@ -115,7 +115,7 @@ class GstWaveInputSourceTest : public QObject {
     QVERIFY(tavro_test::Run("pactl", {"unload-module", "module-remap-source"}, 10000, pulse.Env()));
     QVERIFY(tavro_test::Run("pactl", {"unload-module", "module-null-sink"}, 10000, pulse.Env()));
     pulse.Select();
-    GstWaveInput device;
+    TGstWaveInput device;
     QCOMPARE(device.DeviceCheck(), kWaveErrBadDeviceId);
     pulse.Deselect();
   }
@@ -128,7 +128,7 @@ class GstWaveInputSourceTest : public QObject {
     tavro_test::PrivatePulse pulse;
     QVERIFY2(pulse.Start(), "the private PulseAudio server did not start");
     pulse.Select();
-    GstWaveInput device;
+    TGstWaveInput device;
     WaveEventRecorder window;
     Buffer buffer;
     TWaveHandle h = 0;
@@ -149,12 +149,12 @@ class GstWaveInputSourceTest : public QObject {
 
       t.restart();
       QCOMPARE(device.DeviceCheck(), kWaveErrBadDeviceId);
-      QVERIFY2(t.elapsed() < GstWaveInput::kDeviceCheckTimeoutMs + 1000,
+      QVERIFY2(t.elapsed() < TGstWaveInput::kDeviceCheckTimeoutMs + 1000,
                qPrintable(QString("the device check took %1 ms").arg(t.elapsed())));
       t.restart();
       TWaveHandle h2 = 0;
       QCOMPARE(device.Open(&h2, kFormat, &window), kWaveErrBadDeviceId);
-      QVERIFY2(t.elapsed() < GstWaveInput::kDeviceCheckTimeoutMs + 1000,
+      QVERIFY2(t.elapsed() < TGstWaveInput::kDeviceCheckTimeoutMs + 1000,
                qPrintable(QString("the open took %1 ms").arg(t.elapsed())));
     }
     QVERIFY2(device.TeardownsDone(40000), "the stopped pipeline was not torn down after the server ran again");

@@ -1,4 +1,4 @@
-// The real wave input device (GstWaveInput) on real PulseAudio servers: the
+// The real wave input device (TGstWaveInput) on real PulseAudio servers: the
 // suite's own (XDG_RUNTIME_DIR from CTest) and, where a test kills the
 // server, a private one started here: the device check without a server, a
 // tone heard at its bin, descriptors and threads freed, a server that dies.
@@ -38,7 +38,7 @@ class GstWaveInputTest : public QObject {
 
   void deviceCheck_fails_whenNoServer() {
     qputenv("PULSE_SERVER", "unix:/nonexistent/tavro/native");
-    GstWaveInput device;
+    TGstWaveInput device;
     QElapsedTimer t;
     t.start();
     const int result = device.DeviceCheck();
@@ -52,7 +52,7 @@ class GstWaveInputTest : public QObject {
     QCOMPARE(result, kWaveErrBadDeviceId);
     QVERIFY2(!checkReason.empty(), "a failed check leaves its reason");
     QVERIFY2(!openReason.empty(), "a failed open leaves its reason");
-    QVERIFY2(ms < GstWaveInput::kDeviceCheckTimeoutMs + 1000, "the check must take bounded time");
+    QVERIFY2(ms < TGstWaveInput::kDeviceCheckTimeoutMs + 1000, "the check must take bounded time");
     QCOMPARE(open, kWaveErrBadDeviceId);
     QCOMPARE(handle, TWaveHandle(0));
     WaveEventRecorder::Spin(50);
@@ -64,7 +64,7 @@ class GstWaveInputTest : public QObject {
   void capture_hearsTone_andFillsOnlyWhileQueued() {
     tavro_test::Player player;
     QVERIFY2(player.Play(tone_), "paplay did not start");
-    GstWaveInput device;
+    TGstWaveInput device;
     WaveEventRecorder window;
     Buffer b;
     TWaveHandle h = 0;
@@ -103,7 +103,7 @@ class GstWaveInputTest : public QObject {
   // Open and close again and again: every pipeline is freed (its bus holds
   // two descriptors, the sound server connection another).
   void openClose_repeated_leavesNoDescriptorsOrThreads() {
-    GstWaveInput device;
+    TGstWaveInput device;
     WaveEventRecorder window;
     Buffer b;
     auto count = [](const char* dir) { return QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size(); };
@@ -135,7 +135,7 @@ class GstWaveInputTest : public QObject {
     tavro_test::PrivatePulse pulse;
     QVERIFY2(pulse.Start(), "the private PulseAudio server did not start");
     pulse.Select();
-    GstWaveInput device;
+    TGstWaveInput device;
     WaveEventRecorder window;
     Buffer b;
     TWaveHandle h = 0;
@@ -172,7 +172,7 @@ class GstWaveInputTest : public QObject {
     tavro_test::PrivatePulse pulse;
     QVERIFY2(pulse.Start(), "the private PulseAudio server did not start");
     pulse.Select();
-    GstWaveInput device;
+    TGstWaveInput device;
     WaveEventRecorder window;
     Buffer b;
     TWaveHandle h = 0;

@@ -1,4 +1,4 @@
-// The real input device list (GstInputSources) on real PulseAudio servers:
+// The real input device list (TGstInputSources) on real PulseAudio servers:
 // the suite's (XDG_RUNTIME_DIR from CTest), where the test adds and removes
 // sources of its own, and a private one that the test freezes (SIGSTOP) to
 // show that no question to a frozen server waits beyond its bound. Every
@@ -40,7 +40,7 @@ class InputSourcesTest : public QObject {
 
   // The suite's server has the source tavro_mic and the sink's monitor.
   void query_listsInputsFirst_andMarksMonitors() {
-    GstInputSources list;
+    TGstInputSources list;
     const auto sources = list.Query(3000);
     QVERIFY2(sources, "the suite's server did not answer");
     const TInputSource* mic = Find(*sources, "tavro_mic");
@@ -55,7 +55,7 @@ class InputSourcesTest : public QObject {
 
   void query_fails_whenNoServer() {
     qputenv("PULSE_SERVER", "unix:/nonexistent/tavro/native");
-    GstInputSources list;
+    TGstInputSources list;
     const auto sources = list.Query(3000);
     qunsetenv("PULSE_SERVER");
     QVERIFY(!sources);
@@ -65,7 +65,7 @@ class InputSourcesTest : public QObject {
   // removed, with the server's names (pulsesrc's `device`) and readable
   // names; two sinks' monitors share a readable name but not a name.
   void watching_followsHotPlug() {
-    GstInputSources list;
+    TGstInputSources list;
     QSignalSpy changed(&list, &IInputSources::SourcesChanged);
     list.StartWatching();
     QVERIFY2(WaitUntil([&] { return Find(list.Sources(), "tavro_mic") != nullptr; }, 5000),
@@ -95,7 +95,7 @@ class InputSourcesTest : public QObject {
     tavro_test::PrivatePulse pulse;
     QVERIFY2(pulse.Start(), "the private PulseAudio server did not start");
     pulse.Select();
-    GstInputSources list;
+    TGstInputSources list;
     QVERIFY(list.Query(3000));
     {
       tavro_test::ServerFreeze freeze(pulse);

@@ -1,5 +1,5 @@
 // The contract of the wave input device (platform/WaveInput.h), one table
-// of cases run against the real GstWaveInput on the suite's PulseAudio
+// of cases run against the real TGstWaveInput on the suite's PulseAudio
 // server and against ScriptedWaveInput, which the form tests use in its
 // place: the format and parameter checks, Opened and the one open device,
 // handles never reused, the codes for closed handles and for unprepared and
@@ -33,8 +33,8 @@ struct Subject {
 
 Subject Make(const QString& name) {
   Subject s;
-  if (name == "GstWaveInput") {
-    s.device = std::make_unique<GstWaveInput>();
+  if (name == "TGstWaveInput") {
+    s.device = std::make_unique<TGstWaveInput>();
     s.feed = [] {};
   } else {
     auto scripted = std::make_unique<ScriptedWaveInput>();
@@ -72,7 +72,7 @@ struct Session {
 
 void AddSubjects() {
   QTest::addColumn<QString>("subject");
-  QTest::newRow("GstWaveInput") << "GstWaveInput";
+  QTest::newRow("TGstWaveInput") << "TGstWaveInput";
   QTest::newRow("ScriptedWaveInput") << "ScriptedWaveInput";
 }
 
@@ -96,7 +96,7 @@ class WaveInputContractTest : public QObject {
   void open_fails_whenFormatIsNotTheCaptureFormat_data() {
     QTest::addColumn<QString>("subject");
     QTest::addColumn<int>("field");
-    for (const char* subject : {"GstWaveInput", "ScriptedWaveInput"}) {
+    for (const char* subject : {"TGstWaveInput", "ScriptedWaveInput"}) {
       const QString name(subject);
       QTest::newRow(qPrintable(name + ": not PCM")) << name << 0;
       QTest::newRow(qPrintable(name + ": stereo")) << name << 1;

@@ -20,6 +20,7 @@
 
 #include "base/CaptureFormat.h"
 #include "scan/AudioDecoder.h"
+#include "platform/gst/Init.h"
 #include "scan/AudioInput.h"
 #include "scan/CaptureConverter.h"
 #include "scan/GstDecoder.h"
@@ -35,7 +36,7 @@ bool Sh(const std::string& command) { return std::system(("timeout 60 " + comman
 class Decoding : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    gst_init(nullptr, nullptr);
+    ASSERT_TRUE(tavro::gst::Init());
     signal(SIGPIPE, SIG_IGN);  // a write to a closed pipe is an error to see, not the end of the test
     dir_ = fs::temp_directory_path() / ("tavro_audio_decoder_" + std::to_string(getpid()));
     fs::create_directories(dir_);

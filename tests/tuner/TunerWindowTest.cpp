@@ -1,4 +1,4 @@
-// The Tuner window on its real capture (GstTunerCapture) and the suite's
+// The Tuner window on its real capture (TGstPreciseCapture, shared) and the suite's
 // PulseAudio server: a tone 10 cents above A3 played into the server shows
 // A3 and +10 +-1 cents; changing the reference A4 and the tuning changes the
 // target and the cents; the capture runs only while the window shows; the
@@ -20,7 +20,8 @@
 #include <memory>
 
 #include "platform/GstInputSources.h"
-#include "platform/GstTunerCapture.h"
+#include "platform/GstPreciseCapture.h"
+#include "platform/SharedCapture.h"
 #include "platform/InputChoice.h"
 #include "tests/support/PulseModules.h"
 #include "tests/support/PulseTools.h"
@@ -61,7 +62,8 @@ class TunerWindowTest : public QObject {
   }
 
   void playedTone_showsNoteAndCents_andA4AndTuningChangeTheTarget() {
-    GstTunerCapture capture;
+    TGstPreciseCapture device;
+    TSharedCapture capture(&device);
     RecordingHelp help;
     TTunerWindow window(&capture, &help);
     QCOMPARE(window.A4Box()->value(), 440.0);
@@ -71,7 +73,7 @@ class TunerWindowTest : public QObject {
     tavro_test::Player player;
     QVERIFY2(player.Play(tone_), "paplay did not start");
     window.show();
-    QVERIFY2(window.Capturing(), qPrintable(capture.LastError()));
+    QVERIFY2(window.Capturing(), qPrintable(device.LastError()));
 
     // A3 + 10 cents, steady over half a second of readings.
     QVERIFY2(WaitUntil([&] { return window.Dial()->NoteText() == "A3"; }, 8000),
@@ -132,12 +134,13 @@ class TunerWindowTest : public QObject {
       pulse.Select();
       tavro_test::Player player;
       QVERIFY(player.Play(tone_, "tavro_sink", pulse.Env()));
-      GstTunerCapture capture;
-      GstInputSources sources;
+      TGstPreciseCapture device;
+    TSharedCapture capture(&device);
+      TGstInputSources sources;
       TInputChoice choice;
       RecordingDialogs dialogs;
       TTunerWindow window(&capture, nullptr);
-      if (withSources) window.SetInput(&sources, &choice, &dialogs);
+      if (withSources) capture.SetInput(&sources, &choice, &dialogs);
       window.show();
       QVERIFY2(WaitUntil([&] { return window.Dial()->NoteText() == "A3"; }, kSourceQueryMs + 8000),
                qPrintable(row + ": the tuner shows '" + window.Dial()->NoteText() + "' " + window.StatusLabel()->text()));
@@ -172,12 +175,13 @@ class TunerWindowTest : public QObject {
   void chosenSource_missingFallsBackWithOneWarning_andComesBack() {
     tavro_test::Player playDefault, playChosen;
     QVERIFY(playDefault.Play(tone_));
-    GstTunerCapture capture;
-    GstInputSources sources;
+    TGstPreciseCapture device;
+    TSharedCapture capture(&device);
+    TGstInputSources sources;
     TInputChoice choice;
     RecordingDialogs dialogs;
     TTunerWindow window(&capture, nullptr);
-    window.SetInput(&sources, &choice, &dialogs);
+    capture.SetInput(&sources, &choice, &dialogs);
     std::unique_ptr<tavro_test::TestSource> chosen;
     auto plug = [&] {
       chosen.reset();  // its sink goes before one of the same name is made
