@@ -5,8 +5,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  # build
-  cmake g++ clang pkg-config ninja-build
+  # build (ccache keeps the compiled objects between builds and clones)
+  cmake g++ clang pkg-config ninja-build ccache
   # libFuzzer and clang's sanitizer run times for scripts/fuzz.sh (clang only
   # recommends them, and recommends are not installed)
   libclang-rt-dev

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "player/backends/GstSupport.h"
+#include "platform/gst/Init.h"
 #include "player/backends/PlaybinBackend.h"
 #include "tests/player/FailingVideoSink.h"
 #include "tests/support/MediaFixtures.h"
@@ -64,7 +64,7 @@ class MediaPlaybinBackendTest : public QObject {
   // is the step's answer, with the pipeline's own text, not a time-out.
   void step_reportsAnErrorDuringTheStep() {
     std::string why;
-    QVERIFY2(tavro::gst::EnsureInit(&why), why.c_str());
+    QVERIFY2(tavro::gst::Init(&why), why.c_str());
     QVERIFY(RegisterFailingVideoSink());
     TPlaybinBackend player("tavrofailingsink");
     const TMediaStatus opened = player.Open(Request(avi_));
