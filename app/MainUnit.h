@@ -139,6 +139,10 @@ class TMain : public QMainWindow {
   // The input device choice changed: a running capture restarts on the new
   // device, keeping the sampler's state (list, writing, windows).
   void InputChoiceChanged();
+  // A problem with the settings file (tavro_settings::Notices: a file set
+  // aside at start, a save that failed in Preferences or the Tuner window),
+  // shown as a warning once the handler that met it has returned.
+  void SettingsProblem(const QString& text);
 
   const TServices& Services() const { return services_; }
 
