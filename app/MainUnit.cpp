@@ -334,6 +334,10 @@ void TMain::Preferences1Click() {
   if (dialog.exec() == QDialog::Accepted) services_.InputChoice->SetSourceName(dialog.ChosenSource());
 }
 
+void TMain::ShowError(const char* text) const {
+  services_.Dialogs->ShowMessage(QString::fromLatin1(text), TMsgDlgType::mtError);
+}
+
 void TMain::SettingsProblem(const QString& text) {
   if (services_.Dialogs) services_.Dialogs->ShowMessage(text, TMsgDlgType::mtWarning);
 }

@@ -10,7 +10,7 @@ namespace tavro {
 
 const char* DecoderName(TDecoderKind kind) { return kind == TDecoderKind::Sndfile ? "libsndfile" : "GStreamer"; }
 
-TOpenedDecoder OpenAudioDecoder(TAudioInput& input, int stallMs) {
+TOpenedDecoder OpenAudioDecoder(TScanInput& input, int stallMs) {
   if (!input.Stream) {
     // libsndfile reads from the descriptor's position; GStreamer starts
     // there again when libsndfile cannot read the file.

@@ -15,7 +15,7 @@
 #include <span>
 #include <string>
 
-#include "scan/AudioInput.h"
+#include "scan/ScanInput.h"
 
 namespace tavro {
 
@@ -74,6 +74,6 @@ struct TOpenedDecoder {
 // its descriptor; it must outlive the decoder. stallMs: the longest wait for
 // data, here and in every Read. Calls gst_init, once, before the first
 // GStreamer decoder.
-TOpenedDecoder OpenAudioDecoder(TAudioInput& input, int stallMs);
+TOpenedDecoder OpenAudioDecoder(TScanInput& input, int stallMs);
 
 }  // namespace tavro

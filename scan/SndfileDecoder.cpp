@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "scan/AudioInput.h"
+#include "scan/ScanInput.h"
 #include "scan/WavHeader.h"
 
 namespace tavro {

@@ -20,7 +20,7 @@
 
 #include "base/CaptureFormat.h"
 #include "scan/AudioDecoder.h"
-#include "scan/AudioInput.h"
+#include "scan/ScanInput.h"
 #include "scan/CaptureConverter.h"
 #include "scan/GstDecoder.h"
 
@@ -86,7 +86,7 @@ TEST_P(Formats, decodesTheWholeFile_asMonoFloatAtItsOwnRate) {
   make.replace(make.find("%s"), 2, "'" + path + "'");
   ASSERT_TRUE(Sh(make)) << make;
   std::string why;
-  std::optional<tavro::TAudioInput> input = tavro::OpenAudioInput(path, 10000, why);
+  std::optional<tavro::TScanInput> input = tavro::OpenScanInput(path, 10000, why);
   ASSERT_TRUE(input) << why;
   tavro::TOpenedDecoder opened = tavro::OpenAudioDecoder(*input, 10000);
   ASSERT_TRUE(opened.Decoder) << opened.Error;
@@ -147,9 +147,9 @@ TEST_F(Decoding, stereo_isTheMeanOfItsChannels_fromAFileAndFromAPipe) {
     std::string why;
     FILE* writer = way.pipe ? popen(("exec cat '" + way.path + "'").c_str(), "r") : nullptr;
     ASSERT_TRUE(writer || !way.pipe);
-    std::optional<tavro::TAudioInput> input =
-        way.pipe ? std::optional<tavro::TAudioInput>(std::in_place, "-", "", fileno(writer), true, false)
-                 : tavro::OpenAudioInput(way.path, 10000, why);
+    std::optional<tavro::TScanInput> input =
+        way.pipe ? std::optional<tavro::TScanInput>(std::in_place, "-", "", fileno(writer), true, false)
+                 : tavro::OpenScanInput(way.path, 10000, why);
     ASSERT_TRUE(input) << why;
     tavro::TOpenedDecoder opened = tavro::OpenAudioDecoder(*input, 10000);
     ASSERT_TRUE(opened.Decoder) << opened.Error;
@@ -174,7 +174,7 @@ TEST_F(Decoding, captureFormatFile_passesTheConverterUnchanged) {
   ASSERT_NE(data, std::string::npos);
   const std::string expected = bytes.substr(data + 8, 3 * 11025);
   std::string why;
-  std::optional<tavro::TAudioInput> input = tavro::OpenAudioInput(path, 10000, why);
+  std::optional<tavro::TScanInput> input = tavro::OpenScanInput(path, 10000, why);
   ASSERT_TRUE(input) << why;
   tavro::TOpenedDecoder opened = tavro::OpenAudioDecoder(*input, 10000);
   ASSERT_TRUE(opened.Decoder) << opened.Error;
@@ -195,7 +195,7 @@ TEST_F(Decoding, otherRates_areResampledToTheCaptureRate) {
   const std::string path = File("a48.flac");
   ASSERT_TRUE(Sh("sox -n -r 48000 -c 1 -b 16 '" + path + "' synth 2 sine 440 gain -6"));
   std::string why;
-  std::optional<tavro::TAudioInput> input = tavro::OpenAudioInput(path, 10000, why);
+  std::optional<tavro::TScanInput> input = tavro::OpenScanInput(path, 10000, why);
   ASSERT_TRUE(input) << why;
   tavro::TOpenedDecoder opened = tavro::OpenAudioDecoder(*input, 10000);
   ASSERT_TRUE(opened.Decoder) << opened.Error;
@@ -231,7 +231,7 @@ TEST_F(Decoding, gstreamer_holdsABoundedQueue_whenNotRead) {
   std::vector<char> chunk(65536);
   for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = char(128 + 60 * std::sin(0.25 * double(i)));
   ASSERT_EQ(write(fds[1], chunk.data(), 4096), 4096);
-  tavro::TAudioInput input("-", "", fds[0], true, true);
+  tavro::TScanInput input("-", "", fds[0], true, true);
   tavro::TOpenedDecoder opened = tavro::OpenGstDecoder(input, 10000);
   ASSERT_TRUE(opened.Decoder) << opened.Error;
   fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
@@ -266,7 +266,7 @@ TEST_F(Decoding, gstreamer_quietPipe_endsWithAStall) {
   ASSERT_EQ(write(fds[1], header.data(), header.size()), ssize_t(header.size()));
   const std::vector<char> data(8192, char(128));
   ASSERT_EQ(write(fds[1], data.data(), data.size()), ssize_t(data.size()));
-  tavro::TAudioInput input("-", "", fds[0], true, true);
+  tavro::TScanInput input("-", "", fds[0], true, true);
   tavro::TOpenedDecoder opened = tavro::OpenGstDecoder(input, 500);
   ASSERT_TRUE(opened.Decoder) << opened.Error;
   const Totals t = ReadAll(*opened.Decoder);
@@ -286,7 +286,7 @@ TEST_F(Decoding, sndfile_quietPipe_endsWithAStall) {
   ASSERT_EQ(write(fds[1], header.data(), header.size()), ssize_t(header.size()));
   const std::vector<char> data(8192, char(128));
   ASSERT_EQ(write(fds[1], data.data(), data.size()), ssize_t(data.size()));
-  tavro::TAudioInput input("-", "", fds[0], true, true);
+  tavro::TScanInput input("-", "", fds[0], true, true);
   tavro::TOpenedDecoder opened = tavro::OpenAudioDecoder(input, 500);
   ASSERT_TRUE(opened.Decoder) << opened.Error;
   EXPECT_EQ(opened.Decoder->Kind(), TDecoderKind::Sndfile);
