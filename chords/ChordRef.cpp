@@ -18,7 +18,6 @@
 #include "chords/ChordFile.h"
 #include "chords/ChordList.h"
 #include "chords/FretUnit.h"
-#include "platform/MessageDialog.h"
 #include "base/TextReader.h"
 
 namespace {

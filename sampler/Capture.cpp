@@ -13,7 +13,6 @@
 
 #include "app/MainUnit.h"
 #include "base/CaptureFormat.h"
-#include "platform/MessageDialog.h"
 
 namespace {
 
