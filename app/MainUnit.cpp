@@ -20,7 +20,9 @@
 #include "app/Preferences.h"
 #include "platform/InputChoice.h"
 #include "platform/Gauge.h"
+#include "platform/MessageDialog.h"
 #include "platform/OuterSize.h"
+#include "platform/Settings.h"
 #include "platform/HelpCommand.h"
 #include "player/MediaPlayer.h"
 #include "sampler/NoteText.h"
@@ -111,6 +113,13 @@ TMain::TMain(const TServices& services, QWidget* parent) : QMainWindow(parent), 
   // Every change of the input device choice reaches capture.
   if (services_.InputChoice)
     connect(services_.InputChoice, &TInputChoice::Changed, this, Slot(this, &TMain::InputChoiceChanged));
+
+  // Settings problems found before the form existed (reading the input
+  // choice at start) and later ones.
+  connect(&tavro_settings::Notices(), &tavro_settings::TNotices::Problem, this, &TMain::SettingsProblem,
+          Qt::QueuedConnection);
+  for (const QString& text : tavro_settings::Notices().TakePending())
+    QMetaObject::invokeMethod(this, [this, text] { SettingsProblem(text); }, Qt::QueuedConnection);
 
   // Connected after FormCreate, which fills the list: filling it is not a
   // change by the user, as in the form library (Items.Add fires no OnChange).
@@ -323,6 +332,14 @@ void TMain::Preferences1Click() {
   if (!services_.InputSources || !services_.InputChoice) return;
   TPreferences dialog(services_.InputSources, services_.InputChoice->SourceName(), this);
   if (dialog.exec() == QDialog::Accepted) services_.InputChoice->SetSourceName(dialog.ChosenSource());
+}
+
+void TMain::ShowError(const char* text) const {
+  services_.Dialogs->ShowMessage(QString::fromLatin1(text), TMsgDlgType::mtError);
+}
+
+void TMain::SettingsProblem(const QString& text) {
+  if (services_.Dialogs) services_.Dialogs->ShowMessage(text, TMsgDlgType::mtWarning);
 }
 
 void TMain::About1Click() {

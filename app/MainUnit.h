@@ -139,6 +139,14 @@ class TMain : public QMainWindow {
   // The input device choice changed: a running capture restarts on the new
   // device, keeping the sampler's state (list, writing, windows).
   void InputChoiceChanged();
+  // A problem with the settings file (tavro_settings::Notices: a file set
+  // aside at start, a save that failed in Preferences or the Tuner window),
+  // shown as a warning once the handler that met it has returned.
+  void SettingsProblem(const QString& text);
+  // Shows text (Latin-1, one of the form's fixed messages) in the message
+  // dialog as an error; returns when the user has closed it. Used by the
+  // capture (sampler/Capture.cpp) and the chord files (chords/ChordRef.cpp).
+  void ShowError(const char* text) const;
 
   const TServices& Services() const { return services_; }
 

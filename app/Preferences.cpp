@@ -29,8 +29,11 @@ TPreferences::TPreferences(IInputSources* sources, const QString& chosen, QWidge
   layout->addLayout(form);
   layout->addWidget(Buttons);
 
+  selected_ = chosen_;
   Fill();
-  SelectSource(chosen_);
+  connect(InputDevice, &QComboBox::currentIndexChanged, this, [this] {
+    if (!filling_) selected_ = ChosenSource();
+  });
   if (sources_) {
     connect(sources_, &IInputSources::SourcesChanged, this, &TPreferences::Fill);
     sources_->StartWatching();
@@ -51,21 +54,27 @@ bool TPreferences::SelectSource(const QString& name) {
 }
 
 void TPreferences::Fill() {
-  const QString selected = InputDevice->count() > 0 ? ChosenSource() : chosen_;
   const QList<TInputSource> list = sources_ ? sources_->Sources() : QList<TInputSource>();
   QSet<QString> seen, shared;
   for (const TInputSource& s : list) (seen.contains(s.Description) ? shared : seen).insert(s.Description);
 
+  filling_ = true;
   InputDevice->clear();
   InputDevice->addItem(QLatin1String(kSystemDefault), QString());
-  bool chosenListed = chosen_.isEmpty();
   for (const TInputSource& s : list) {
     QString text = s.Description;
     if (shared.contains(s.Description)) text += QStringLiteral(" [%1]").arg(s.Name);
     if (s.Monitor) text += QStringLiteral(" (monitor)");
     InputDevice->addItem(text, s.Name);
-    chosenListed = chosenListed || s.Name == chosen_;
+    texts_.insert(s.Name, text);
   }
-  if (!chosenListed) InputDevice->addItem(QStringLiteral("%1 (not connected)").arg(chosen_), chosen_);
-  if (!SelectSource(selected)) SelectSource(QString());
+  AddMissing(chosen_);
+  if (selected_ != chosen_) AddMissing(selected_);
+  if (!SelectSource(selected_)) SelectSource(QString());
+  filling_ = false;
+}
+
+void TPreferences::AddMissing(const QString& name) {
+  if (name.isEmpty() || InputDevice->findData(name) >= 0) return;
+  InputDevice->addItem(QStringLiteral("%1 (not connected)").arg(texts_.value(name, name)), name);
 }

@@ -5,10 +5,14 @@
 // monitors of outputs last and marked "(monitor)"; two sources with one
 // name also show their server names. The list follows hot-plug while the
 // dialog is open. A remembered source that is not connected stays listed,
-// marked "(not connected)", so opening the dialog never changes the choice.
+// marked "(not connected)", so opening the dialog never changes the choice;
+// so does the source selected in the dialog while it is gone (the server
+// drops and re-adds it): it stays selected, marked "(not connected)" until
+// it is back, and OK keeps it.
 //
 // Run modally by TMain::Preferences1Click, which stores the choice on OK.
 #include <QDialog>
+#include <QHash>
 #include <QString>
 
 class IInputSources;
@@ -39,6 +43,12 @@ class TPreferences : public QDialog {
 
  private:
   void Fill();  // rebuilds the list from the sources, keeping the selection
+  // An entry for name when the list lacks it: its last text seen, or its
+  // server name, with " (not connected)".
+  void AddMissing(const QString& name);
   IInputSources* sources_;
-  QString chosen_;  // the remembered choice, listed even when not connected
+  QString chosen_;    // the remembered choice, listed even when not connected
+  QString selected_;  // the selection, listed even when not connected
+  QHash<QString, QString> texts_;  // the text last shown for each source name
+  bool filling_ = false;           // Fill changes the selection, not the user
 };

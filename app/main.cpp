@@ -31,27 +31,27 @@ void ShowPainted(TApplication& app, QWidget& form) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // 1. The platform and the application object (with the default error box).
+  // The platform and the application object (with the default error box).
   TApplication app(argc, argv);
   RegisterFonts();
 
-  // 2. The splash form, shown and painted at once, before the slow work.
+  // The splash form, shown and painted at once, before the slow work.
   auto splash = std::make_unique<TSplashForm>();
   ShowPainted(app, *splash);
 
-  // 3. and 4. The title and the help file.
+  // The application's title and its help file.
   app.SetTitle(QStringLiteral("Tavro for Windows"));
   app.SetHelpFile(QStringLiteral("Tavro.hlp"));
 
-  // 5. and 6. The forms, in order (creating Main runs its FormCreate, whose
+  // The forms, in order (creating Main runs its FormCreate, whose
   // messages may show while the splash form is on screen); then the splash
   // form goes.
   TRealServices realServices(app.HelpFile());
   TTavroForms forms(realServices.Services(), std::move(splash));
 
-  // 7. The main form is shown and the loop runs until it closes.
+  // The main form is shown and the loop runs until it closes.
   forms.MainForm()->show();
   return app.exec();
-  // 8. The forms are destroyed here, the control form last, and then the
+  // The forms are destroyed here, the control form last, and then the
   // services they used.
 }

@@ -1,8 +1,9 @@
 #include "bench/FftwBufferAnalysis.h"
 
-#include <algorithm>
 #include <cmath>
 #include <new>
+
+#include "sampler/PeakPick.h"
 
 FftwBufferAnalysis::FftwBufferAnalysis() {
   input_ = fftw_alloc_real(kSize);
@@ -33,28 +34,7 @@ tavro::TAnalysis FftwBufferAnalysis::Analyse(std::span<const std::uint8_t, tavro
   // FFTW's exponent is negative; for real input the magnitudes are the same.
   fftw_execute(plan_);
 
-  struct Peak {
-    double magnitude = 0.0;
-    std::int32_t bin = 0;
-  };
-  Peak first, second, third;
-  for (std::int32_t i = tavro::kFirstScannedPoint; i <= tavro::kLastScannedPoint; ++i) {
-    const double v = MagnitudeAt(i);
-    const std::int32_t b = i - 1;
-    if (v > first.magnitude) {
-      third = second;
-      second = first;
-      first = Peak{v, b};
-    } else if (v > second.magnitude) {
-      third = second;
-      second = Peak{v, b};
-    } else if (v > third.magnitude) {
-      third = Peak{v, b};
-    }
-  }
-  result.PeakBin = std::min(first.bin, std::min(second.bin, third.bin));
-  result.FirstMagnitude = first.magnitude;
-  result.Loud = first.magnitude > tavro::kLoudThreshold;
+  tavro::PickPeaks([this](std::int32_t point) { return MagnitudeAt(point); }, result);
   return result;
 }
 

@@ -9,8 +9,8 @@
 // The buffer analysis of tavro::AnalyseSamples rebuilt on FFTW3, as the peer
 // the benchmark measures TFastFourier against: the same level, the same
 // Blackman weights (taken from TFastFourier::WindowWeight, so the very same
-// numbers), a real-to-complex transform planned once, and the same
-// three-place peak pick over points 15..210 with strict comparisons.
+// numbers), a real-to-complex transform planned once, and the very same
+// peak pick (tavro::PickPeaks).
 // Used only by the benchmarks; one instance per thread.
 class FftwBufferAnalysis {
  public:

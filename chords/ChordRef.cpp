@@ -18,7 +18,6 @@
 #include "chords/ChordFile.h"
 #include "chords/ChordList.h"
 #include "chords/FretUnit.h"
-#include "platform/MessageDialog.h"
 #include "base/TextReader.h"
 
 namespace {
@@ -29,10 +28,6 @@ constexpr const char* kListMissing = "Chordlst.dat not present.  Chord database 
 constexpr const char* kListUnreadable = "Chordlst.dat cannot be read.  Chord database will not work.";
 constexpr const char* kChordFileMissing = "File chord.dat not found.";
 constexpr const char* kNoChordLine = "File chord.dat has no line for this chord.";
-
-void ShowError(const TMain& form, const char* text) {
-  form.Services().Dialogs->ShowMessage(QString::fromLatin1(text), TMsgDlgType::mtError);
-}
 
 // The box's selection index as the chord choice sees it: the selected item,
 // or -1 when no item is selected. Typing into the edit field leaves no item
@@ -50,7 +45,7 @@ int SelectedChordIndex(const QComboBox& box) {
 void TMain::LoadChordList() {
   const tavro::TChordList list = tavro::ReadChordListFile(kChordListFile);
   if (list.Status == tavro::TChordListStatus::Missing) {
-    ShowError(*this, kListMissing);
+    ShowError(kListMissing);
     return;
   }
   QStringList items;
@@ -68,7 +63,7 @@ void TMain::LoadChordList() {
     ComboBox1->setCurrentIndex(-1);
     if (ComboBox1->isEditable()) ComboBox1->setEditText(text);
   }
-  if (list.Status == tavro::TChordListStatus::Unreadable) ShowError(*this, kListUnreadable);
+  if (list.Status == tavro::TChordListStatus::Unreadable) ShowError(kListUnreadable);
 }
 
 void TMain::ComboBox1Change() {
@@ -81,7 +76,7 @@ void TMain::ComboBox1Change() {
   {
     std::optional<tavro::TTextReader> file = tavro::TTextReader::Open(kChordFile);
     if (!file) {
-      ShowError(*this, kChordFileMissing);
+      ShowError(kChordFileMissing);
       return;
     }
     line = tavro::ReadChordLine(*file, SelectedChordIndex(*ComboBox1));
@@ -89,7 +84,7 @@ void TMain::ComboBox1Change() {
 
   switch (line.Status) {
     case tavro::TChordLineStatus::NoLine:
-      ShowError(*this, kNoChordLine);
+      ShowError(kNoChordLine);
       return;
     case tavro::TChordLineStatus::InvalidNumber:
       // Shown by the application's default error box.

@@ -7,14 +7,20 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Tavro authors")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "guitar note sampler, chord reference and media player")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "guitar note sampler, tuner, chord reference and media player")
 set(CPACK_PACKAGE_DESCRIPTION [[Tavro listens to the sound card, names the note you play, marks its
 fingering on a drawn guitar neck, and keeps a list of the notes that
-you can save as text. It looks up the fingerings of chords, and plays
-MIDI and video files and audio CDs with their progress.
+you can save as text. Its Tuner window shows the note, its frequency
+and its cents against the nearest note or the string being tuned, for
+a reference A4 and a tuning you choose (standard, drop, open and bass
+tunings among them). The input device is chosen in Preferences, and
+the settings are kept in ~/.config/tavro/tavro.ini. Tavro also looks
+up the fingerings of chords, and plays MIDI and video files and audio
+CDs with their progress.
 
 The command tavro-scan prints the notes of a recording, found by the
-same analysis as live sampling.]])
+same analysis as live sampling, or with --pitch its pitch every 20 ms
+as the Tuner measures it.]])
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAVRO_PACKAGE_MAINTAINER}")

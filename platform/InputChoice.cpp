@@ -7,13 +7,10 @@ TInputChoice::TInputChoice(QObject* parent) : QObject(parent) {
 }
 
 void TInputChoice::SetSourceName(const QString& name) {
-  {
-    auto settings = tavro_settings::Open();
-    if (name.isEmpty()) settings->remove(QLatin1String(tavro_settings::kInputDevice));
-    else settings->setValue(QLatin1String(tavro_settings::kInputDevice), name);
-    settings->sync();
-  }
+  // An unchanged choice writes nothing: another instance may have chosen
+  // since this one read the file.
   if (name == sourceName_) return;
+  tavro_settings::Store({{QLatin1String(tavro_settings::kInputDevice), name.isEmpty() ? QVariant() : QVariant(name)}});
   sourceName_ = name;
   lossTold_ = false;
   emit Changed(sourceName_);

@@ -32,8 +32,11 @@ class TInputChoice : public QObject {
   // The chosen source's name; "" for the system default.
   QString SourceName() const { return sourceName_; }
 
-  // Remembers name ("" for the system default) in the settings file at once
-  // and emits Changed when it differs from the current choice.
+  // When name ("" for the system default) differs from the current choice:
+  // remembers it in the settings file at once (that key alone, see
+  // tavro_settings::Store) and emits Changed. The same name writes nothing,
+  // so an OK in Preferences that changed nothing keeps another instance's
+  // choice in the file.
   void SetSourceName(const QString& name);
 
   // The warning shown once when the chosen source is missing.

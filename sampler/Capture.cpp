@@ -13,7 +13,6 @@
 
 #include "app/MainUnit.h"
 #include "base/CaptureFormat.h"
-#include "platform/MessageDialog.h"
 
 namespace {
 
@@ -36,17 +35,13 @@ constexpr TWaveFormat kCaptureFormat{kWaveFormatPcm,
                                      static_cast<std::uint16_t>(tavro::kCaptureBits),
                                      0};
 
-void ShowError(const TMain& form, const char* text) {
-  form.Services().Dialogs->ShowMessage(QString::fromLatin1(text), TMsgDlgType::mtError);
-}
-
 }  // namespace
 
 void TMain::FormCreate() {
   IWaveInput* device = Services().WaveInput;
   if (!device || device->DeviceCheck() != kWaveOk) {
     // Everything below is skipped: FFT1 keeps 1024, no header, no buffer.
-    ShowError(*this, kNoDevices);
+    ShowError(kNoDevices);
     return;
   }
   // The chosen input device: a warning at start if the server lacks it.
@@ -91,7 +86,7 @@ void TMain::StartSampling() {
   NoteTableFailed = false;  // a new run looks the table up (and warns) again
   if (!WaveHdr || !WaveData) {
     // No device at creation, so no header and no buffer to record in.
-    ShowError(*this, kNoDevices);
+    ShowError(kNoDevices);
     return;
   }
   // Resolved while capture is off: its warning's event loop sees it off.
@@ -105,14 +100,14 @@ void TMain::StartSampling() {
     // (and a click in it) sees capture off.
     Recording = false;
     Sample->setText("&Sample");
-    ShowError(*this, kOpenError);
+    ShowError(kOpenError);
     return;
   }
   if (device->Start(WaveIn) != kWaveOk) {
     // Close the opened device (stop, reset, close) and go off.
     Sample->setText("&Sample");
     StopSampling();
-    ShowError(*this, kStartError);
+    ShowError(kStartError);
   }
 }
 
@@ -141,17 +136,17 @@ void TMain::WaveOpenNotify() {
   WaveHdr->Reserved = 0;
   IWaveInput* device = Services().WaveInput;
   if (device->PrepareHeader(WaveIn, WaveHdr) != kWaveOk) {
-    ShowError(*this, kPrepareError);  // not queued; capture stays on without data
+    ShowError(kPrepareError);  // not queued; capture stays on without data
     return;
   }
   if (device->AddBuffer(WaveIn, WaveHdr) != kWaveOk) {
-    ShowError(*this, kAddError);  // capture stays on without data
+    ShowError(kAddError);  // capture stays on without data
   }
 }
 
 void TMain::WaveCloseNotify() {
   if (!WaveHdr) return;
   if (Services().WaveInput->UnprepareHeader(WaveIn, WaveHdr) != kWaveOk && Recording) {
-    ShowError(*this, kUnprepareError);
+    ShowError(kUnprepareError);
   }
 }

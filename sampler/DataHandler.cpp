@@ -21,7 +21,7 @@ void TMain::WaveDataNotify() {
   if (!WaveHdr || !WaveHdr->Data) return;
   const std::span<const std::uint8_t, tavro::kSamplesPerBuffer> samples(WaveHdr->Data, tavro::kSamplesPerBuffer);
 
-  // 1. and 2. The chart forgets the last trace and starts at the left edge on
+  // The chart forgets the last trace and starts at the left edge on
   // the centre line, for every buffer; it is fed and shown while ShowInput.
   TChart* chart = AudioInput ? AudioInput->InputGraph : nullptr;
   if (chart) {
@@ -34,7 +34,9 @@ void TMain::WaveDataNotify() {
     }
   }
 
-  // 3. to 5.
+  // The buffer's level, transform and peak; a loud buffer is looked up in
+  // the note table, shown, and marked on the fretboard when it is open; a
+  // quiet one blanks the note box.
   const bool loud = AnalyseBuffer(samples);
   ShowLevel();
   if (loud && !NoteTableFailed) {
@@ -45,8 +47,8 @@ void TMain::WaveDataNotify() {
     NoteBox->setText(QStringLiteral(" "));
   }
 
-  // 6. The hand-back; Recording is read now, as a dialog of FindNote may
-  // have let the user stop capture meanwhile.
+  // The buffer goes back to the device; Recording is read now, as a dialog
+  // of FindNote may have let the user stop capture meanwhile.
   if (Services().WaveInput->AddBuffer(WaveIn, WaveHdr) != kWaveOk && Recording) {
     Services().Dialogs->ShowMessage(QStringLiteral("There was an error adding a wave buffer.  Check hardware."),
                                     TMsgDlgType::mtError);

@@ -3,7 +3,8 @@
 // file's own rate, pulled in bounded blocks one after another (streaming:
 // memory does not grow with the file's length). Two decoders stand behind
 // it: libsndfile (SndfileDecoder) for what libsndfile reads from a regular
-// file, GStreamer (GstDecoder) for everything else; OpenAudioDecoder picks.
+// file and for a WAV through a pipe, GStreamer (GstDecoder) for everything
+// else; OpenAudioDecoder picks.
 // The capture format (8 bits, 11025 a second) is a layer on top
 // (CaptureConverter); a report that wants the file's own samples reads a
 // decoder directly. Called by scan/ScanMain.cpp and tests; OpenAudioDecoder
@@ -14,7 +15,7 @@
 #include <span>
 #include <string>
 
-#include "scan/AudioInput.h"
+#include "scan/ScanInput.h"
 
 namespace tavro {
 
@@ -65,11 +66,14 @@ struct TOpenedDecoder {
 };
 
 // Opens input for decoding: a regular file goes to libsndfile first and to
-// GStreamer when libsndfile cannot read it; a stream (pipe, FIFO, character
-// device) goes to GStreamer, which reads it front to back once. input keeps
+// GStreamer when libsndfile cannot read it; a WAV (linear PCM or float)
+// through a pipe or FIFO goes to libsndfile, which reads it to the end of
+// the stream whatever length its header gives; any other stream (pipe,
+// FIFO, character device) goes to GStreamer, which reads it front to back
+// once. A WAV header with 0 channels or 0 Hz is an error that says so. input keeps
 // its descriptor; it must outlive the decoder. stallMs: the longest wait for
 // data, here and in every Read. Initialises GStreamer (tavro::gst::Init) before the first
 // GStreamer decoder.
-TOpenedDecoder OpenAudioDecoder(TAudioInput& input, int stallMs);
+TOpenedDecoder OpenAudioDecoder(TScanInput& input, int stallMs);
 
 }  // namespace tavro

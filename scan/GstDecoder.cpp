@@ -166,7 +166,7 @@ class TGstDecoder final : public TAudioDecoder {
 
 // The source part: uridecodebin for a file named on the command line,
 // fdsrc and decodebin for a descriptor.
-std::string AddSource(Graph& g, const TAudioInput& input) {
+std::string AddSource(Graph& g, const TScanInput& input) {
   GstElement* decode = nullptr;
   if (!input.Path.empty()) {
     GError* uriError = nullptr;
@@ -203,7 +203,7 @@ std::string AddSource(Graph& g, const TAudioInput& input) {
 
 }  // namespace
 
-TOpenedDecoder OpenGstDecoder(const TAudioInput& input, int stallMs) {
+TOpenedDecoder OpenGstDecoder(const TScanInput& input, int stallMs) {
   TOpenedDecoder result;
   auto g = std::make_unique<Graph>();
   g->pipeline = gst_pipeline_new("tavro-scan");

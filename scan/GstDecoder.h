@@ -21,6 +21,6 @@ inline constexpr unsigned kGstQueuedBuffers = 4;
 // error, when it ends before any sample (Error "no audio decoded"), or when
 // nothing comes for stallMs ("decoding stalled"). Read waits at most stallMs
 // for each next buffer; a change of rate within the file is an error.
-TOpenedDecoder OpenGstDecoder(const TAudioInput& input, int stallMs);
+TOpenedDecoder OpenGstDecoder(const TScanInput& input, int stallMs);
 
 }  // namespace tavro

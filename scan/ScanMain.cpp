@@ -2,7 +2,7 @@
 // or its pitch, as the tuner measures it.
 //   tavro-scan [--table FILE] [--buffers] AUDIOFILE
 //   tavro-scan --pitch [--a4 HZ] AUDIOFILE
-// Opens AUDIOFILE once (AudioInput; "-" is standard input), decodes it
+// Opens AUDIOFILE once (ScanInput; "-" is standard input), decodes it
 // (AudioDecoder: libsndfile or GStreamer) into the capture format
 // (CaptureConverter), cuts it into 2048-sample buffers (TBufferCutter),
 // analyses each and looks loud ones up in the note table (TNoteScanner), and
@@ -32,7 +32,7 @@
 #include "base/CaptureFormat.h"
 #include "sampler/NoteText.h"
 #include "scan/AudioDecoder.h"
-#include "scan/AudioInput.h"
+#include "scan/ScanInput.h"
 #include "scan/CaptureConverter.h"
 #include "scan/PitchScan.h"
 #include "scan/ScanCommandLine.h"
@@ -95,7 +95,7 @@ std::optional<std::string> ChooseTable(const tavro::TScanOptions& o, const char*
 }
 
 // A decoder for input, or nothing after the message.
-std::unique_ptr<tavro::TAudioDecoder> OpenDecoder(tavro::TAudioInput& input, const std::string& audioName) {
+std::unique_ptr<tavro::TAudioDecoder> OpenDecoder(tavro::TScanInput& input, const std::string& audioName) {
   tavro::TOpenedDecoder opened = tavro::OpenAudioDecoder(input, kStallMs);
   if (opened.Decoder) return std::move(opened.Decoder);
   if (opened.NoAudio) {
@@ -112,7 +112,7 @@ std::unique_ptr<tavro::TAudioDecoder> OpenDecoder(tavro::TAudioInput& input, con
 // two-core pitch scan: through /proc/self/fd, the very file input holds
 // open (also when it was renamed or replaced since), with a position of its
 // own. Empty for a stream and for GStreamer's files.
-std::function<std::unique_ptr<tavro::TAudioDecoder>()> SecondDecoder(const tavro::TAudioInput& input,
+std::function<std::unique_ptr<tavro::TAudioDecoder>()> SecondDecoder(const tavro::TScanInput& input,
                                                                      const tavro::TAudioDecoder& decoder) {
   if (input.Stream || decoder.Kind() != tavro::TDecoderKind::Sndfile) return {};
   const std::string path = "/proc/self/fd/" + std::to_string(input.Fd);
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
   const std::string audioName = tavro::PrintableText(options->Audio);
 
   std::string why;
-  std::optional<tavro::TAudioInput> input = tavro::OpenAudioInput(options->Audio, kStallMs, why);
+  std::optional<tavro::TScanInput> input = tavro::OpenScanInput(options->Audio, kStallMs, why);
   if (!input) {
     std::fprintf(stderr, "tavro-scan: cannot read %s: %s\n", audioName.c_str(), why.c_str());
     return 1;

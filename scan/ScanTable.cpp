@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "sampler/NoteTable.h"
-#include "scan/AudioInput.h"
+#include "scan/ScanInput.h"
 #include "scan/ScanReport.h"
 
 namespace tavro {

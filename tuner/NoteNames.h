@@ -11,6 +11,7 @@ namespace tavro {
 inline constexpr double kDefaultA4Hz = 440.0;
 inline constexpr double kLowestA4Hz = 400.0;   // the reference pitch a user may set, Hz
 inline constexpr double kHighestA4Hz = 480.0;
+inline constexpr double kA4StepHz = 0.1;      // the step the reference is set and stored in, Hz
 
 // Notes are MIDI numbers: 69 is A4, 60 is C4 (middle C), 0 is C-1.
 

@@ -16,6 +16,7 @@ namespace tavro {
 inline constexpr double kDefaultInTuneCents = 3.0;  // the in-tune zone's half width, cents
 inline constexpr double kLeastInTuneCents = 0.5;
 inline constexpr double kMostInTuneCents = 25.0;
+inline constexpr double kInTuneStepCents = 0.5;  // the step the zone is set and stored in, cents
 
 struct TTunerReadout {
   double Hz = 0.0;                    // the fundamental, Hz (> 0)

@@ -20,6 +20,7 @@
 #include "tests/support/ShellFixture.h"
 #include "tests/app/AppTestMain.h"
 #include "platform/Gauge.h"
+#include "platform/Settings.h"
 #include "player/MediaPlayer.h"
 #include "tuner/TunerWindow.h"
 
@@ -104,6 +105,21 @@ class MainFormTest : public QObject {
     QCOMPARE(form->Gauge1->BackColor(), QColor(0, 128, 128));
     QCOMPARE(form->ComboBox1->currentText(), QString("Chord List"));
     QVERIFY(f.dialogs.shown.empty());
+  }
+
+  // A settings problem found before the form existed (at start) and one
+  // found later are each shown once, as a warning, after the code that met
+  // them has returned.
+  void settingsProblems_areShownAsWarnings() {
+    tavro_settings::Notices().Tell("found at start");
+    ShellFixture f;
+    QTRY_COMPARE(f.dialogs.shown.size(), std::size_t{1});
+    tavro_settings::Notices().Tell("found later");
+    QVERIFY(f.dialogs.shown.size() == 1);
+    QTRY_COMPARE(f.dialogs.shown.size(), std::size_t{2});
+    QCOMPARE(f.dialogs.shown[0].text, QString("found at start"));
+    QCOMPARE(f.dialogs.shown[1].text, QString("found later"));
+    for (const auto& shown : f.dialogs.shown) QCOMPARE(shown.type, TMsgDlgType::mtWarning);
   }
 
   void startUp_leavesOnlyTheControlFormVisible_andTheSplashGone() {

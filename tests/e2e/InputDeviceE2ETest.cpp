@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "app/MainUnit.h"
 #include "app/Preferences.h"
@@ -255,6 +256,32 @@ class InputDeviceE2ETest : public QObject {
       f.ClickSample();
     }
     QCOMPARE(f.Messages(), QStringList{kInputGone});
+  }
+
+  // The server drops the source selected in the dialog (not yet OK) and
+  // adds it again under the same name: the selection stays, marked while
+  // the source is gone, and OK remembers it.
+  void selectionInPreferences_staysThroughItsSourceBlinking() {
+    auto blink = std::make_unique<tavro_test::TestSource>("tavro_sink_blink", "tavro_src_blink", "Tavro Blink");
+    QVERIFY(blink->Loaded());
+    RealForm f;
+    QString whileGone, whenBack;
+    QVERIFY(f.WithPreferences([&](TPreferences* d) { return d->InputDevice->findText("Tavro Blink") >= 0; },
+                              [&](TPreferences* d) {
+                                d->InputDevice->setCurrentIndex(d->InputDevice->findText("Tavro Blink"));
+                                blink->Unplug();
+                                WaitUntil([&] { return d->InputDevice->findText("Tavro Blink") < 0; }, 10000);
+                                whileGone = d->InputDevice->currentText();
+                                blink = std::make_unique<tavro_test::TestSource>("tavro_sink_blink2", "tavro_src_blink",
+                                                                                 "Tavro Blink");
+                                WaitUntil([&] { return d->InputDevice->findText("Tavro Blink") >= 0; }, 10000);
+                                whenBack = d->InputDevice->currentText();
+                                d->Buttons->button(QDialogButtonBox::Ok)->click();
+                              }));
+    QCOMPARE(whileGone, QString("Tavro Blink (not connected)"));
+    QCOMPARE(whenBack, QString("Tavro Blink"));
+    QCOMPARE(f.choice.SourceName(), QString("tavro_src_blink"));
+    QCOMPARE(TInputChoice().SourceName(), QString("tavro_src_blink"));
   }
 
   // Quotes, spaces and pipeline syntax in a source's readable name: listed

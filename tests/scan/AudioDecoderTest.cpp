@@ -21,7 +21,7 @@
 #include "base/CaptureFormat.h"
 #include "scan/AudioDecoder.h"
 #include "platform/gst/Init.h"
-#include "scan/AudioInput.h"
+#include "scan/ScanInput.h"
 #include "scan/CaptureConverter.h"
 #include "scan/GstDecoder.h"
 
@@ -87,7 +87,7 @@ TEST_P(Formats, decodesTheWholeFile_asMonoFloatAtItsOwnRate) {
   make.replace(make.find("%s"), 2, "'" + path + "'");
   ASSERT_TRUE(Sh(make)) << make;
   std::string why;
-  std::optional<tavro::TAudioInput> input = tavro::OpenAudioInput(path, 10000, why);
+  std::optional<tavro::TScanInput> input = tavro::OpenScanInput(path, 10000, why);
   ASSERT_TRUE(input) << why;
   tavro::TOpenedDecoder opened = tavro::OpenAudioDecoder(*input, 10000);
   ASSERT_TRUE(opened.Decoder) << opened.Error;
@@ -130,26 +130,35 @@ INSTANTIATE_TEST_SUITE_P(
                    TDecoderKind::GStreamer, 44100, 1, 51200, 2400}),
     [](const ::testing::TestParamInfo<FormatCase>& c) { return std::string(c.param.name); });
 
-// A pipe: GStreamer reads it front to back. The same stereo file, a tone on
-// the left and silence on the right, mixes to the same mono mean both ways.
+// The same stereo sound, a tone on the left and silence on the right,
+// mixes to the same mono mean from a file and through a pipe: a WAV by
+// libsndfile both ways (through a pipe from its header on), a FLAC through a
+// pipe by GStreamer, which reads it front to back.
 TEST_F(Decoding, stereo_isTheMeanOfItsChannels_fromAFileAndFromAPipe) {
-  const std::string path = File("left.wav");
-  ASSERT_TRUE(Sh("sox -n -r 44100 -c 2 -b 16 '" + path + "' synth 1 sine 440 gain -6 remix 1 0"));
-  for (const bool pipe : {false, true}) {
+  const std::string wav = File("left.wav"), flac = File("left.flac");
+  ASSERT_TRUE(Sh("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 1 sine 440 gain -6 remix 1 0"));
+  ASSERT_TRUE(Sh("sox '" + wav + "' '" + flac + "'"));
+  struct Way {
+    std::string path;
+    bool pipe;
+    TDecoderKind kind;
+  };
+  for (const Way& way : {Way{wav, false, TDecoderKind::Sndfile}, Way{wav, true, TDecoderKind::Sndfile},
+                         Way{flac, true, TDecoderKind::GStreamer}}) {
     std::string why;
-    FILE* writer = pipe ? popen(("exec cat '" + path + "'").c_str(), "r") : nullptr;
-    ASSERT_TRUE(writer || !pipe);
-    std::optional<tavro::TAudioInput> input =
-        pipe ? std::optional<tavro::TAudioInput>(std::in_place, "-", "", fileno(writer), true, false)
-             : tavro::OpenAudioInput(path, 10000, why);
+    FILE* writer = way.pipe ? popen(("exec cat '" + way.path + "'").c_str(), "r") : nullptr;
+    ASSERT_TRUE(writer || !way.pipe);
+    std::optional<tavro::TScanInput> input =
+        way.pipe ? std::optional<tavro::TScanInput>(std::in_place, "-", "", fileno(writer), true, false)
+                 : tavro::OpenScanInput(way.path, 10000, why);
     ASSERT_TRUE(input) << why;
     tavro::TOpenedDecoder opened = tavro::OpenAudioDecoder(*input, 10000);
     ASSERT_TRUE(opened.Decoder) << opened.Error;
-    EXPECT_EQ(opened.Decoder->Kind(), pipe ? TDecoderKind::GStreamer : TDecoderKind::Sndfile);
+    EXPECT_EQ(opened.Decoder->Kind(), way.kind) << way.path << " pipe " << way.pipe;
     EXPECT_EQ(opened.Decoder->SourceChannels(), 2);
     const Totals t = ReadAll(*opened.Decoder);
-    EXPECT_EQ(t.samples, 44100u) << "pipe " << pipe;
-    EXPECT_NEAR(t.Rms(), 0.177, 0.005) << "pipe " << pipe;
+    EXPECT_EQ(t.samples, 44100u) << way.path << " pipe " << way.pipe;
+    EXPECT_NEAR(t.Rms(), 0.177, 0.005) << way.path << " pipe " << way.pipe;
     opened.Decoder.reset();
     if (writer) pclose(writer);
   }
@@ -166,7 +175,7 @@ TEST_F(Decoding, captureFormatFile_passesTheConverterUnchanged) {
   ASSERT_NE(data, std::string::npos);
   const std::string expected = bytes.substr(data + 8, 3 * 11025);
   std::string why;
-  std::optional<tavro::TAudioInput> input = tavro::OpenAudioInput(path, 10000, why);
+  std::optional<tavro::TScanInput> input = tavro::OpenScanInput(path, 10000, why);
   ASSERT_TRUE(input) << why;
   tavro::TOpenedDecoder opened = tavro::OpenAudioDecoder(*input, 10000);
   ASSERT_TRUE(opened.Decoder) << opened.Error;
@@ -187,7 +196,7 @@ TEST_F(Decoding, otherRates_areResampledToTheCaptureRate) {
   const std::string path = File("a48.flac");
   ASSERT_TRUE(Sh("sox -n -r 48000 -c 1 -b 16 '" + path + "' synth 2 sine 440 gain -6"));
   std::string why;
-  std::optional<tavro::TAudioInput> input = tavro::OpenAudioInput(path, 10000, why);
+  std::optional<tavro::TScanInput> input = tavro::OpenScanInput(path, 10000, why);
   ASSERT_TRUE(input) << why;
   tavro::TOpenedDecoder opened = tavro::OpenAudioDecoder(*input, 10000);
   ASSERT_TRUE(opened.Decoder) << opened.Error;
@@ -223,7 +232,7 @@ TEST_F(Decoding, gstreamer_holdsABoundedQueue_whenNotRead) {
   std::vector<char> chunk(65536);
   for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = char(128 + 60 * std::sin(0.25 * double(i)));
   ASSERT_EQ(write(fds[1], chunk.data(), 4096), 4096);
-  tavro::TAudioInput input("-", "", fds[0], true, true);
+  tavro::TScanInput input("-", "", fds[0], true, true);
   tavro::TOpenedDecoder opened = tavro::OpenGstDecoder(input, 10000);
   ASSERT_TRUE(opened.Decoder) << opened.Error;
   fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
@@ -258,12 +267,33 @@ TEST_F(Decoding, gstreamer_quietPipe_endsWithAStall) {
   ASSERT_EQ(write(fds[1], header.data(), header.size()), ssize_t(header.size()));
   const std::vector<char> data(8192, char(128));
   ASSERT_EQ(write(fds[1], data.data(), data.size()), ssize_t(data.size()));
-  tavro::TAudioInput input("-", "", fds[0], true, true);
+  tavro::TScanInput input("-", "", fds[0], true, true);
   tavro::TOpenedDecoder opened = tavro::OpenGstDecoder(input, 500);
   ASSERT_TRUE(opened.Decoder) << opened.Error;
   const Totals t = ReadAll(*opened.Decoder);
   EXPECT_GT(t.samples, 0u);
   EXPECT_LE(t.samples, data.size());
+  EXPECT_EQ(opened.Decoder->Error(), "decoding stalled");
+  opened.Decoder.reset();
+  close(fds[1]);
+}
+
+// The same through libsndfile, which reads a WAV from a pipe: every sample
+// that came, then "decoding stalled" after the stall limit.
+TEST_F(Decoding, sndfile_quietPipe_endsWithAStall) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string header = LongWavHeader();
+  ASSERT_EQ(write(fds[1], header.data(), header.size()), ssize_t(header.size()));
+  const std::vector<char> data(8192, char(128));
+  ASSERT_EQ(write(fds[1], data.data(), data.size()), ssize_t(data.size()));
+  tavro::TScanInput input("-", "", fds[0], true, true);
+  tavro::TOpenedDecoder opened = tavro::OpenAudioDecoder(input, 500);
+  ASSERT_TRUE(opened.Decoder) << opened.Error;
+  EXPECT_EQ(opened.Decoder->Kind(), TDecoderKind::Sndfile);
+  EXPECT_EQ(opened.Decoder->Frames(), -1);
+  const Totals t = ReadAll(*opened.Decoder);
+  EXPECT_EQ(t.samples, data.size());
   EXPECT_EQ(opened.Decoder->Error(), "decoding stalled");
   opened.Decoder.reset();
   close(fds[1]);

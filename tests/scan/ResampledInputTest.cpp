@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "scan/AudioDecoder.h"
-#include "scan/AudioInput.h"
+#include "scan/ScanInput.h"
 #include "scan/ResampledInput.h"
 
 namespace fs = std::filesystem;
@@ -40,7 +40,7 @@ class ResampledInput : public ::testing::Test {
   // A decoder of path, or a test failure.
   static std::unique_ptr<tavro::TAudioDecoder> Open(const std::string& path) {
     std::string why;
-    std::optional<tavro::TAudioInput> input = tavro::OpenAudioInput(path, 10000, why);
+    std::optional<tavro::TScanInput> input = tavro::OpenScanInput(path, 10000, why);
     EXPECT_TRUE(input) << why;
     if (!input) return nullptr;
     tavro::TOpenedDecoder opened = tavro::OpenAudioDecoder(*input, 10000);

@@ -50,6 +50,22 @@ int OpenFifoForWriting(const QString& fifo) {
   return -1;
 }
 
+// a4.wav (2 s, 16 bits) with its header changed: the data chunk's size
+// field set to dataSize, the channels and rate fields to channels and rate
+// (-1 keeps a field).
+QByteArray ForgedWav(const QByteArray& wav, qint64 dataSize, int channels = -1, qint64 rate = -1) {
+  QByteArray forged = wav;
+  const qsizetype data = forged.indexOf("data");
+  const qsizetype format = forged.indexOf("fmt ");
+  auto put = [&](qsizetype at, quint64 value, int bytes) {
+    for (int i = 0; i < bytes; ++i) forged[at + i] = char((value >> (8 * i)) & 0xFF);
+  };
+  if (dataSize >= 0) put(data + 4, quint64(dataSize), 4);
+  if (channels >= 0) put(format + 10, quint64(channels), 2);
+  if (rate >= 0) put(format + 12, quint64(rate), 4);
+  return forged;
+}
+
 }  // namespace
 
 class ScanInputsTest : public QObject {
@@ -62,6 +78,8 @@ class ScanInputsTest : public QObject {
     QVERIFY(dir_.isValid());
     const QString d = dir_.path();
     QVERIFY(tavro_test::MakeTone(d + "/a4.wav", 440.0, 2.0));
+    QVERIFY(tavro_test::Run("sh", {"-c", "sox -n -r 11025 -c 1 -b 16 -t wav - synth 3 sine 440 gain -6 | cat > '" + d +
+                                             "/piped.wav'"}));
     QVERIFY(tavro_test::Run("sox", {"-n", "-r", "11025", "-c", "1", "-b", "8", "-e", "unsigned-integer",
                                     d + "/empty.wav", "trim", "0", "0"}));
     QVERIFY(tavro_test::Run("sox", {"-n", "-r", "11025", "-c", "1", "-b", "8", d + "/short.wav", "synth", "0.1",
@@ -129,7 +147,7 @@ class ScanInputsTest : public QObject {
     QCOMPARE(r.err, "tavro-scan: no audio stream in " + path + "\n");
   }
 
-  // "-" reads standard input: a pipe (GStreamer) or a regular file (libsndfile).
+  // "-" reads standard input: a pipe or a regular file (a WAV either way by libsndfile).
   void standardInput_isRead_data() {
     QTest::addColumn<bool>("pipe");
     QTest::newRow("pipe") << true;
@@ -148,6 +166,72 @@ class ScanInputsTest : public QObject {
     const QStringList lines = Lines(r.out);
     QCOMPARE(lines.size(), 10);
     for (const QString& line : lines) QVERIFY2(line.endsWith("\t81\tloud\tA4"), qPrintable(line));
+  }
+
+  // A WAV whose header gives the placeholder length that sox and arecord
+  // write to a pipe, or less than follows, is read to the end of its
+  // samples, through a pipe and from a file alike; samples followed by
+  // another chunk end where the header says. 2 s = 10 buffers, 1 s = 5,
+  // 3 s = 16.
+  void wavLength_isWhatFollows_data() {
+    QTest::addColumn<QByteArray>("wav");
+    QTest::addColumn<int>("buffers");
+    const QByteArray tone = ReadAll(dir_.path() + "/a4.wav");
+    const qsizetype samples = tone.indexOf("data") + 8;
+    const QByteArray half = ForgedWav(tone, 44100 * 2);
+    const QByteArray list = half.left(samples + 44100 * 2) + QByteArray("LIST\x04\0\0\0INFO", 12);
+    for (const bool pipe : {true, false}) {
+      const char* how = pipe ? "pipe" : "file";
+      QTest::addRow("sox's placeholder 0x7FFFF000, %s", how) << ForgedWav(tone, 0x7FFFF000) << 10;
+      QTest::addRow("0xFFFFFFFF, %s", how) << ForgedWav(tone, 0xFFFFFFFF) << 10;
+      QTest::addRow("half the samples, %s", how) << half << 10;
+      QTest::addRow("sox into a pipe, %s", how) << ReadAll(dir_.path() + "/piped.wav") << 16;
+      QTest::addRow("a chunk after the samples, %s", how) << list << 5;
+    }
+  }
+  void wavLength_isWhatFollows() {
+    QFETCH(QByteArray, wav);
+    QFETCH(int, buffers);
+    ScanSetup setup;
+    if (QString(QTest::currentDataTag()).endsWith("pipe")) {
+      setup.stdinBytes = wav;
+    } else {
+      setup.stdinFile = dir_.path() + "/forged.wav";
+      QVERIFY(WriteFile(setup.stdinFile, wav));
+    }
+    const ScanResult r = Scan({"--buffers", "-"}, setup);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(Lines(r.out).size(), buffers);
+    QCOMPARE(r.err, QString());
+  }
+
+  // A header with 0 channels or 0 Hz is told as such, with status 1, as
+  // other files that cannot be decoded.
+  void impossibleWav_saysWhy_data() {
+    QTest::addColumn<QByteArray>("wav");
+    QTest::addColumn<QString>("why");
+    const QByteArray tone = ReadAll(dir_.path() + "/a4.wav");
+    for (const bool pipe : {true, false}) {
+      const char* how = pipe ? "pipe" : "file";
+      QTest::addRow("0 channels, %s", how) << ForgedWav(tone, -1, 0) << "the file has 0 channels";
+      QTest::addRow("0 Hz, %s", how) << ForgedWav(tone, -1, -1, 0) << "the file's sample rate is 0 Hz";
+    }
+  }
+  void impossibleWav_saysWhy() {
+    QFETCH(QByteArray, wav);
+    QFETCH(QString, why);
+    ScanSetup setup;
+    if (QString(QTest::currentDataTag()).endsWith("pipe")) {
+      setup.stdinBytes = wav;
+    } else {
+      setup.stdinFile = dir_.path() + "/impossible.wav";
+      QVERIFY(WriteFile(setup.stdinFile, wav));
+    }
+    for (const QStringList& args : {QStringList{"-"}, QStringList{"--pitch", "-"}}) {
+      const ScanResult r = Scan(args, setup);
+      QCOMPARE(r.exitCode, 1);
+      QCOMPARE(r.err, "tavro-scan: cannot decode -: " + why + "\n");
+    }
   }
 
   // tavro-scan opens the FIFO once and reads it to the end: the writer gets

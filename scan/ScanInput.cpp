@@ -1,4 +1,4 @@
-#include "scan/AudioInput.h"
+#include "scan/ScanInput.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,14 +11,14 @@
 
 namespace tavro {
 
-TAudioInput::TAudioInput(TAudioInput&& other) noexcept
+TScanInput::TScanInput(TScanInput&& other) noexcept
     : Name(std::move(other.Name)), Path(std::move(other.Path)), Fd(other.Fd), Stream(other.Stream),
       ownsFd_(other.ownsFd_) {
   other.Fd = -1;
   other.ownsFd_ = false;
 }
 
-TAudioInput::~TAudioInput() {
+TScanInput::~TScanInput() {
   if (ownsFd_ && Fd >= 0) close(Fd);
 }
 
@@ -35,7 +35,7 @@ bool WaitReadable(int fd, int waitMs) {
   }
 }
 
-std::optional<TAudioInput> OpenAudioInput(const std::string& name, int waitMs, std::string& why) {
+std::optional<TScanInput> OpenScanInput(const std::string& name, int waitMs, std::string& why) {
   const bool standardInput = name == "-";
   // Without O_NONBLOCK, opening a FIFO would wait for a writer for good.
   const int fd = standardInput ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -43,7 +43,7 @@ std::optional<TAudioInput> OpenAudioInput(const std::string& name, int waitMs, s
     why = std::strerror(errno);
     return std::nullopt;
   }
-  TAudioInput input(name, "", fd, false, !standardInput);
+  TScanInput input(name, "", fd, false, !standardInput);
   struct stat st {};
   if (fstat(fd, &st) != 0) {
     why = std::strerror(errno);

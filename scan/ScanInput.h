@@ -8,15 +8,15 @@
 
 namespace tavro {
 
-class TAudioInput {
+class TScanInput {
  public:
-  TAudioInput(std::string name, std::string path, int fd, bool stream, bool ownsFd)
+  TScanInput(std::string name, std::string path, int fd, bool stream, bool ownsFd)
       : Name(std::move(name)), Path(std::move(path)), Fd(fd), Stream(stream), ownsFd_(ownsFd) {}
-  TAudioInput(TAudioInput&& other) noexcept;
-  TAudioInput& operator=(TAudioInput&&) = delete;
-  TAudioInput(const TAudioInput&) = delete;
-  TAudioInput& operator=(const TAudioInput&) = delete;
-  ~TAudioInput();
+  TScanInput(TScanInput&& other) noexcept;
+  TScanInput& operator=(TScanInput&&) = delete;
+  TScanInput(const TScanInput&) = delete;
+  TScanInput& operator=(const TScanInput&) = delete;
+  ~TScanInput();
 
   std::string Name;  // as given, for messages ("-" for standard input)
   std::string Path;  // the file's path for a regular file named on the command line; "" otherwise
@@ -32,7 +32,7 @@ class TAudioInput {
 // waitMs milliseconds, until its first data (or its end) arrives. Nothing,
 // with the reason in why (e.g. "No such file or directory", "Is a
 // directory", "nothing arrived within 10 s"), when it cannot be read.
-std::optional<TAudioInput> OpenAudioInput(const std::string& name, int waitMs, std::string& why);
+std::optional<TScanInput> OpenScanInput(const std::string& name, int waitMs, std::string& why);
 
 // Waits until a read of fd will not block (data, its end or an error), at
 // most waitMs milliseconds; false when the time ran out. A FIFO that no
