@@ -27,7 +27,7 @@ TTunerWindow::TTunerWindow(TSharedCapture* capture, IHelpViewer* help, QWidget* 
   a4_->setObjectName(QStringLiteral("A4Box"));
   a4_->setRange(tavro::kLowestA4Hz, tavro::kHighestA4Hz);
   a4_->setDecimals(1);
-  a4_->setSingleStep(0.1);
+  a4_->setSingleStep(tavro::kA4StepHz);
   a4_->setSuffix(QStringLiteral(" Hz"));
   a4_->setValue(settings_.A4Hz);
   a4_->setToolTip(tr("The pitch of A4 that every note is measured against."));
@@ -42,7 +42,7 @@ TTunerWindow::TTunerWindow(TSharedCapture* capture, IHelpViewer* help, QWidget* 
   zone_->setObjectName(QStringLiteral("ZoneBox"));
   zone_->setRange(tavro::kLeastInTuneCents, tavro::kMostInTuneCents);
   zone_->setDecimals(1);
-  zone_->setSingleStep(0.5);
+  zone_->setSingleStep(tavro::kInTuneStepCents);
   zone_->setPrefix(QStringLiteral("\u00B1"));
   zone_->setSuffix(tr(" cents"));
   zone_->setValue(settings_.InTuneCents);
