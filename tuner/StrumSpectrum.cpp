@@ -69,7 +69,8 @@ std::optional<TSpectralPeak> TStrumSpectrum::PeakNear(const std::vector<float>& 
   std::ptrdiff_t best = -1;
   for (std::ptrdiff_t k = from; k <= to; ++k) {
     const auto i = static_cast<std::size_t>(k);
-    if (m[i] > 0.0f && m[i] >= m[i - 1] && m[i] >= m[i + 1] && (best < 0 || m[i] > m[static_cast<std::size_t>(best)]))
+    if (m[i] > 0.0f && m[i - 1] >= 0.0f && m[i + 1] >= 0.0f && m[i] >= m[i - 1] && m[i] >= m[i + 1] &&
+        (best < 0 || m[i] > m[static_cast<std::size_t>(best)]))
       best = k;
   }
   if (best < 0) return std::nullopt;

@@ -37,7 +37,8 @@ class TStrumSpectrum {
   const std::vector<float>& Magnitudes() const { return magnitude_; }
 
   // The highest local maximum of magnitudes within hz +- toleranceHz, read
-  // between bins; nothing when that stretch holds no local maximum.
+  // between bins; nothing when that stretch holds no local maximum. A
+  // negative magnitude marks a bin masked out: no peak is taken beside one.
   static std::optional<TSpectralPeak> PeakNear(const std::vector<float>& magnitudes, double binHz, double hz,
                                                double toleranceHz);
 

@@ -13,7 +13,7 @@ const double kFollowBand = std::exp2(15.0 / 1200.0);  // a string heard before i
 constexpr int kSearchPartials = 6;         // partials summed by the search
 constexpr int kMostPartials = 16;          // partials fitted at most
 constexpr int kDecisionPartials = 6;
-constexpr int kStrongPartials = 6;         // another string's partials that spoil a shared peak       // partials whose amplitude decides "heard"
+constexpr int kStrongPartials = 6;         // another string's partials masked when a string is fitted again       // partials whose amplitude decides "heard"
 constexpr double kSearchStretch = 1.5e-4;  // the stretch b the search allows for
 constexpr double kLargestStretch = 1e-3;   // the fit's b is kept within -kSmallestStretch .. this
 constexpr double kSmallestStretch = 5e-5;
@@ -128,8 +128,7 @@ void Fit(TSeries& s, bool fitStretch) {
 // Finds the series' partials near their predicted frequencies (up to
 // partials of them) and what of each the other heard strings leave.
 void FindPartials(TSeries& s, const std::vector<TSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
-                  int partials, double highestHz, bool wide) {
-  const std::vector<float>& m = spectrum.Magnitudes();
+                  const std::vector<float>& m, int partials, double highestHz, bool wide) {
   const double resolution = spectrum.ResolutionHz();
   s.Partials.clear();
   for (int j = 1; j <= partials; ++j) {
@@ -194,27 +193,15 @@ void SetExplained(TSeries& s, std::span<const double> upperBands) {
   }
 }
 
-// Whether one of the first kStrongPartials partials of another heard string
-// lies within two bins of p: the peak there is a blend of both, and its
-// frequency lies between theirs.
-bool Overlapped(const std::vector<TSeries>& series, std::size_t self, const TPartial& p, double resolution) {
-  for (std::size_t t = 0; t < series.size(); ++t) {
-    if (t == self || !series[t].Heard) continue;
-    for (int k = 1; k <= kStrongPartials; ++k)
-      if (std::abs(series[t].PartialHz(k) - p.Hz) < 2.0 * resolution) return true;
-  }
-  return false;
-}
-
 // The series' fit in rounds of more partials.
 void Measure(TSeries& s, const std::vector<TSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
-             double highestHz, std::span<const double> upperBands) {
+             const std::vector<float>& m, double highestHz, std::span<const double> upperBands) {
   const int rounds[] = {4, 8, kMostPartials};
   for (std::size_t r = 0; r < std::size(rounds); ++r) {
-    FindPartials(s, all, self, spectrum, rounds[r], highestHz, r == 0);
+    FindPartials(s, all, self, spectrum, m, rounds[r], highestHz, r == 0);
     Fit(s, r > 0);
   }
-  FindPartials(s, all, self, spectrum, kMostPartials, highestHz, false);
+  FindPartials(s, all, self, spectrum, m, kMostPartials, highestHz, false);
   SetExplained(s, upperBands);
   s.OwnEnergy = 0.0;
   for (const TPartial& p : s.Partials) {
@@ -248,7 +235,7 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
       upperBands.push_back(targetsHz[u] / band);
       upperBands.push_back(targetsHz[u] * band);
     }
-    Measure(one, series, s, spectrum, highestHz, upperBands);
+    Measure(one, series, s, spectrum, spectrum.Magnitudes(), highestHz, upperBands);
     const double fundamental = one.PartialHz(1);
     if (fundamental < lo || fundamental > hi) continue;
     one.Heard = one.OwnEnergy > 0.0 && one.OwnEnergy >= strongest * std::pow(10.0, kQuietestDb / 10.0);
@@ -268,17 +255,39 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
   // A string far below the strongest one (found later) is not heard after all.
   for (TSeries& s : series)
     if (s.Heard && s.OwnEnergy < strongest * std::pow(10.0, kQuietestDb / 10.0)) s.Heard = false;
-  // Refit each heard string against all the others, on its partials that
-  // no other heard string's partial overlaps when there are enough of them.
+  // Search and fit each heard string again in the spectrum with the first
+  // partials of every other heard string masked out (-1 within their main
+  // lobes; TStrumSpectrum::PeakNear takes no peak beside a masked bin), so
+  // that no blend of two strings' partials pulls it (D2 under D3 and A2 in
+  // Drop D); a string whose partials are all masked keeps its first fit.
   std::vector<TSeries> refit = series;
   for (std::size_t s = 0; s < count; ++s) {
     if (!series[s].Heard) continue;
-    FindPartials(refit[s], series, s, spectrum, kMostPartials, highestHz, false);
-    std::vector<TPartial> clear;
-    for (const TPartial& p : refit[s].Partials)
-      if (!Overlapped(series, s, p, resolution)) clear.push_back(p);
-    if (clear.size() >= 2) refit[s].Partials = clear;
-    Fit(refit[s], true);
+    std::vector<float> masked = spectrum.Magnitudes();
+    for (std::size_t t = 0; t < count; ++t) {
+      if (t == s || !series[t].Heard) continue;
+      for (int k = 1; k <= kStrongPartials; ++k) {
+        const double hz = series[t].PartialHz(k);
+        const auto from = static_cast<std::size_t>(std::max(0.0, std::ceil((hz - 2.5 * resolution) / binHz)));
+        for (std::size_t b = from; b < masked.size() && static_cast<double>(b) * binHz <= hz + 2.5 * resolution; ++b)
+          masked[b] = -1.0f;
+      }
+    }
+    const double near = std::exp2(30.0 / 1200.0);
+    TSeries again;
+    again.F = SearchFundamental(masked, binHz, series[s].PartialHz(1) / near, series[s].PartialHz(1) * near, highestHz);
+    const int rounds[] = {4, 8, kMostPartials};
+    for (std::size_t r = 0; r < std::size(rounds); ++r) {
+      FindPartials(again, series, s, spectrum, masked, rounds[r], highestHz, r == 0);
+      Fit(again, r > 0);
+    }
+    FindPartials(again, series, s, spectrum, masked, kMostPartials, highestHz, false);
+    int found = 0;
+    for (const TPartial& p : again.Partials) found += p.Observed > 0.0 ? 1 : 0;
+    if (found >= 2) {
+      Fit(again, true);
+      refit[s] = again;
+    }
   }
   std::vector<TStringMeasure> result(count);
   for (std::size_t s = 0; s < count; ++s) {

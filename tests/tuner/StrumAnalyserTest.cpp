@@ -94,19 +94,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // in tune, a down strum
         TCase{"Standard E", 440.0, 44100.0, {0, 0, 0, 0, 0, 0}, {}, 0.0, 0.02},
+        // the harmonic traps: E4 (E2's 4th) and B3 (near E2's 3rd) left out
+        TCase{"Standard E", 442.0, 44100.0, {3, -2, 5, 1, 0, 0}, {4, 5}, 1e-4, 0.01},
         // E4 played 3 cents off E2's 4th harmonic, beating against it
         TCase{"Standard E", 440.0, 44100.0, {0, 0, 0, 0, 0, 3}, {1, 2, 3, 4}, 0.0, 0.005},
         TCase{"4-string bass", 440.0, 8000.0, {-10, 20, 0, 5}, {}, 5e-5, 0.03}));
 
 // Strums the analyser does not yet measure to the cent: a low string far
-// off under an up strum, a string beside its neighbour's stretched
-// harmonics, strings left out where others' harmonics sound, seven strings
-// at 22 kHz. Run with --gtest_also_run_disabled_tests.
+// off under an up strum, strings left out where others' harmonics sound
+// in an open tuning, seven strings at 22 kHz. Run with --gtest_also_run_disabled_tests.
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_Open, StrumAnalyserCases,
     ::testing::Values(
         TCase{"Standard E", 440.0, 48000.0, {-35, 12, 90, -8, 4, -60}, {}, 2e-4, -0.04},
-        TCase{"Standard E", 442.0, 44100.0, {3, -2, 5, 1, 0, 0}, {4, 5}, 1e-4, 0.01},
         TCase{"Open D", 415.0, 32000.0, {0, -6, 7, 0, 2, -3}, {2, 4}, 1e-4, 0.03},
         TCase{"DADGAD", 440.0, 96000.0, {-20, 5, 0, 15, -15, 8}, {5}, 5e-5, 0.06},
         TCase{"7-string B", 440.0, 22050.0, {4, 0, -7, 3, 0, 1, -2}, {}, 1e-4, 0.015}));
