@@ -10,7 +10,9 @@
 // Scored, per source and over all:
 //   cents: over every string that sounded and was measurable alone, the
 //     error of the strum's last reading against the string alone (not heard,
-//     or the strum not found: infinite), median and 95th percentile;
+//     or the strum not found: infinite), median and 95th percentile, and
+//     the shares missed (not heard) and read more than 3 cents off, and the
+//     median of the signed errors of the strings heard (a bias);
 //   silence: the share of left-out strings reported not heard;
 //   strums found (a reported onset within 80 ms) and false strums;
 //   first reading: the audio time from the true onset to the first reading.
@@ -49,17 +51,20 @@ constexpr double kOnsetToleranceSeconds = 0.08;
 
 struct TTally {
   std::vector<double> Errors;
-  long LeftOut = 0, Silent = 0, Strums = 0, Found = 0, Reported = 0, False = 0;
+  long LeftOut = 0, Silent = 0, Strums = 0, Found = 0, Reported = 0, False = 0, Missed = 0;
   std::vector<double> FirstReading;
+  std::vector<double> Signed;  // the errors of strings heard, with their signs
   void Add(const TTally& o) {
     Errors.insert(Errors.end(), o.Errors.begin(), o.Errors.end());
     FirstReading.insert(FirstReading.end(), o.FirstReading.begin(), o.FirstReading.end());
+    Signed.insert(Signed.end(), o.Signed.begin(), o.Signed.end());
     LeftOut += o.LeftOut;
     Silent += o.Silent;
     Strums += o.Strums;
     Found += o.Found;
     Reported += o.Reported;
     False += o.False;
+    Missed += o.Missed;
   }
 };
 
@@ -75,6 +80,8 @@ void ScoreStrum(const TBenchStrum& truth, const std::vector<bool>* heard, const 
     }
     if (s.TruthHz <= 0.0) continue;
     t.Errors.push_back(wasHeard ? std::abs(1200.0 * std::log2((*hz)[i] / s.TruthHz)) : kInfinite);
+    if (wasHeard) t.Signed.push_back(1200.0 * std::log2((*hz)[i] / s.TruthHz));
+    t.Missed += wasHeard ? 0 : 1;
   }
 }
 
@@ -154,8 +161,13 @@ TTally RunBaseline(const TStrumTake& take, TStrumSpectrum& spectrum) {
 
 void Print(const std::string& source, const char* who, const TTally& t) {
   const double silence = t.LeftOut > 0 ? 100.0 * static_cast<double>(t.Silent) / static_cast<double>(t.LeftOut) : NAN;
-  std::printf("%-16s %-9s %6zu %8.2f %8.2f %9.1f %8.1f %7.1f %9.2f\n", source.c_str(), who, t.Errors.size(),
-              Percentile(t.Errors, 50.0), Percentile(t.Errors, 95.0), silence,
+  long over3 = 0;
+  for (const double e : t.Errors) over3 += std::isfinite(e) && e > 3.0 ? 1 : 0;
+  std::printf("%-16s %-9s %6zu %7.2f %8.2f %8.2f %7.1f %6.1f %9.1f %8.1f %7.1f %9.2f\n", source.c_str(), who, t.Errors.size(),
+              Percentile(t.Signed, 50.0),
+              Percentile(t.Errors, 50.0), Percentile(t.Errors, 95.0),
+              100.0 * static_cast<double>(t.Missed) / static_cast<double>(std::max<std::size_t>(1, t.Errors.size())),
+              100.0 * static_cast<double>(over3) / static_cast<double>(std::max<std::size_t>(1, t.Errors.size())), silence,
               100.0 * static_cast<double>(t.Found) / static_cast<double>(std::max(1L, t.Strums)),
               100.0 * static_cast<double>(t.False) / static_cast<double>(std::max(1L, t.Reported)),
               Percentile(t.FirstReading, 50.0));
@@ -226,8 +238,8 @@ int main() {
   }
   sources.push_back(StiffTakes(20261217));
 
-  std::printf("%-16s %-9s %6s %8s %8s %9s %8s %7s %9s\n", "source", "analyser", "strings", "median", "p95",
-              "silence%", "found%", "false%", "first(s)");
+  std::printf("%-16s %-9s %6s %7s %8s %8s %7s %6s %9s %8s %7s %9s\n", "source", "analyser", "strings", "signed", "median", "p95",
+              "missed%", ">3c%", "silence%", "found%", "false%", "first(s)");
   TTally allOurs, allBase;
   TStrumSpectrum spectrum;
   double cpu = 0.0, audio = 0.0;

@@ -210,6 +210,21 @@ void Measure(TSeries& s, const std::vector<TSeries>& all, std::size_t self, cons
   }
 }
 
+// The pitch a single-string tuner shows for the series: one period of the
+// whole waveform, whose length the partials set together by their energy
+// and number (the lag that best repeats sum_j A_j^2 cos(2 pi p_j t) lies at
+// 1 / (F (1 + B e)), e = sum A_j^2 j^4 / sum A_j^2 j^2), so a stiff string
+// reads a little sharp of its fundamental, as a tuner shows it.
+double TunerHz(const TSeries& s) {
+  double num = 0.0, den = 0.0;
+  for (const TPartial& p : s.Partials) {
+    const double w = p.Own * p.Own * p.Number * p.Number;
+    num += w * p.Number * p.Number;
+    den += w;
+  }
+  return s.F * (1.0 + s.B * (den > 0.0 ? num / den : 1.0));
+}
+
 }  // namespace
 
 std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::span<const double> targetsHz,
@@ -293,7 +308,7 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
   for (std::size_t s = 0; s < count; ++s) {
     if (!series[s].Heard) continue;
     result[s].Heard = true;
-    result[s].Hz = refit[s].PartialHz(1);
+    result[s].Hz = TunerHz(refit[s]);
     result[s].Stretch = refit[s].B;
     result[s].Level = std::sqrt(series[s].OwnEnergy);
   }

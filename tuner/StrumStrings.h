@@ -21,8 +21,11 @@
 //     neighbouring partials (spectral smoothness): an upper string that
 //     sounds on a lower one's harmonic (E4 on E2's 4th) raises that partial
 //     above its neighbours, and one that does not leaves it in line.
-//  4. Refit of every heard string with every other heard string's partials
-//     (higher ones too) weighed against, so shared partials count little.
+//  4. Search and fit again of every heard string with every other heard
+//     string's first partials masked out, so shared partials do not count.
+//  5. The reading: the pitch a single-string tuner shows, the period of
+//     the string's partials taken together (a stiff string's sharp upper
+//     partials raise it a little above the fundamental).
 #include <span>
 #include <vector>
 
@@ -32,7 +35,7 @@ namespace tavro {
 
 struct TStringMeasure {
   bool Heard = false;
-  double Hz = 0.0;       // the fundamental's frequency, Hz (when heard)
+  double Hz = 0.0;       // the pitch a tuner shows for the string alone, Hz (when heard)
   double Stretch = 0.0;  // b, partial j at j f (1 + b j^2) (when heard)
   double Level = 0.0;    // the string's own amplitude over its first partials (0 when not heard)
 };

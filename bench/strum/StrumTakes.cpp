@@ -189,7 +189,7 @@ std::vector<TStrumTake> StiffTakes(std::uint32_t seed) {
             s.PickPosition = 0.08 + 0.22 * Uniform(rng);
             s.Rolloff = 0.8 + 0.8 * Uniform(rng);
             s.DecaySeconds = 1.5 + 3.5 * Uniform(rng);
-            string.TruthHz = StiffFundamentalHz(s);
+            string.TruthHz = StiffFundamentalHz(s);  // replaced by the string measured alone below
             strum.OnsetSeconds = std::min(strum.OnsetSeconds, s.StartSeconds);
             // Each strum mutes the one before: the strings of a strum end at the next.
             strings.push_back(s);
@@ -209,7 +209,16 @@ std::vector<TStrumTake> StiffTakes(std::uint32_t seed) {
         first += one.size();
         const double start = kFirstOnsetSeconds + k * kStrumPeriodSeconds;
         for (TStiffString& s : one) s.StartSeconds -= start;
-        const std::vector<float> part = StrumStiffStrings(one, take.Rate, kNoteOffSeconds + 0.1, rng());
+        const std::uint32_t phases = rng();
+        const std::vector<float> part = StrumStiffStrings(one, take.Rate, kNoteOffSeconds + 0.1, phases);
+        // The truth: each string alone through the tuner's estimator.
+        std::size_t o = 0;
+        for (TBenchString& b : take.Strums[static_cast<std::size_t>(k)].Strings) {
+          if (!b.Played) continue;
+          TStiffString alone = one[o++];
+          alone.StartSeconds = 0.0;
+          b.TruthHz = MeasureAlone(StrumStiffStrings({alone}, take.Rate, 2.0, phases), take.Rate, 0.0, b.TruthHz);
+        }
         const auto at = static_cast<std::size_t>(std::lround(start * take.Rate));
         for (std::size_t n = 0; n < part.size() && at + n < take.Samples.size(); ++n) {
           // A 0.1 s fade at the end: the hand's mute.

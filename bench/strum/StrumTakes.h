@@ -5,8 +5,9 @@
 //    MIDI sound font (its own MIDI channel, a pitch bend for its
 //    detuning), measured alone as the truth (the tuner's estimator, the
 //    median over its first 1.5 s of ringing), then mixed into strums;
-//  - stiff: synthetic stiff strings (synth/StiffStrings) whose truth is
-//    known exactly.
+//  - stiff: synthetic stiff strings (synth/StiffStrings), each measured
+//    alone the same way (a stiff string's tuner reading lies a little above
+//    its fundamental).
 // Each take holds four strums 3 s apart: down and up, 5 to 60 ms between
 // strings, varied velocities, strings detuned up to 90 cents either way
 // (half of them within 25), and about a third of the strums with one or
