@@ -62,7 +62,8 @@ double TStrumOnsets::Flux(std::span<const float> frame) {
   fftwf_execute(plan_);
   double flux = 0.0;
   for (std::size_t k = lowBin_; k <= highBin_; ++k) {
-    const auto level = static_cast<float>(std::log(kFloor + std::hypot(spectrum_[k][0], spectrum_[k][1])));
+    const float re = spectrum_[k][0], im = spectrum_[k][1];
+    const float level = std::log(static_cast<float>(kFloor) + std::sqrt(re * re + im * im));
     flux += std::max(0.0f, level - previous_[k]);
     previous_[k] = level;
   }

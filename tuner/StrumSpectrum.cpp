@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 #include <stdexcept>
 
@@ -45,17 +46,23 @@ void TStrumSpectrum::Analyse(std::span<const float> samples, double rate) {
   const std::size_t used = std::min(samples.size(), size);
   Plan(size);
   double windowSum = 0.0;
+  // The window's cosine by a rotation per sample rather than a cosine each.
+  const double step = 2.0 * std::numbers::pi / static_cast<double>(used);
+  const std::complex<double> turn = std::polar(1.0, step);
+  std::complex<double> at = std::polar(1.0, 0.5 * step);
   for (std::size_t i = 0; i < used; ++i) {
-    const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (static_cast<double>(i) + 0.5) / static_cast<double>(used));
+    const double w = 0.5 - 0.5 * at.real();
     time_[i] = static_cast<float>(w * samples[i]);
     windowSum += w;
+    at *= turn;
   }
   std::fill(time_ + used, time_ + size, 0.0f);
   fftwf_execute(plan_);
   magnitude_.resize(size / 2 + 1);
   const double scale = 2.0 / windowSum;
   for (std::size_t k = 0; k < magnitude_.size(); ++k)
-    magnitude_[k] = static_cast<float>(scale * std::hypot(spectrum_[k][0], spectrum_[k][1]));
+    magnitude_[k] = static_cast<float>(
+        scale * std::sqrt(static_cast<double>(spectrum_[k][0]) * spectrum_[k][0] + static_cast<double>(spectrum_[k][1]) * spectrum_[k][1]));
   binHz_ = rate / static_cast<double>(size);
   resolution_ = rate / static_cast<double>(used);
 }

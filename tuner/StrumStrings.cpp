@@ -18,7 +18,7 @@ constexpr double kSearchStretch = 1.5e-4;  // the stretch b the search allows fo
 constexpr double kLargestStretch = 1e-3;   // the fit's b is kept within -kSmallestStretch .. this
 constexpr double kSmallestStretch = 5e-5;
 constexpr double kSmoothness = 1.5;        // a lower string's partial may stand this far above its neighbours
-constexpr double kQuietestDb = -30.0;      // "heard": the string's own energy at most this far below the strongest string's
+constexpr double kQuietestDb = -22.0;      // "heard": the string's own energy at most this far below the strongest string's
 
 struct TPartial {
   int Number = 1;
@@ -51,8 +51,8 @@ double OthersAt(const std::vector<TSeries>& series, std::size_t self, double hz,
 
 // The largest magnitude within [from, to] Hz (at the nearest bins).
 float MaxIn(const std::vector<float>& m, double binHz, double from, double to) {
-  const auto lo = std::min(m.size() - 1, static_cast<std::size_t>(std::max(0.0, std::round(from / binHz))));
-  const auto hi = std::min(m.size() - 1, static_cast<std::size_t>(std::round(to / binHz)));
+  const auto lo = std::min(m.size() - 1, static_cast<std::size_t>(std::max(0.0, from / binHz + 0.5)));
+  const auto hi = std::min(m.size() - 1, static_cast<std::size_t>(std::max(0.0, to / binHz + 0.5)));
   float best = 0.0f;
   for (std::size_t k = lo; k <= hi; ++k) best = std::max(best, m[k]);
   return best;
