@@ -18,7 +18,7 @@ constexpr double kSearchStretch = 1.5e-4;  // the stretch b the search allows fo
 constexpr double kLargestStretch = 1e-3;   // the fit's b is kept within -kSmallestStretch .. this
 constexpr double kSmallestStretch = 5e-5;
 constexpr double kSmoothness = 1.5;        // a lower string's partial may stand this far above its neighbours
-constexpr double kQuietestDb = -22.0;      // "heard": the string's own energy at most this far below the strongest string's
+constexpr double kQuietestDb = -30.0;      // "heard": the string's own energy at most this far below the strongest string's
 
 struct TPartial {
   int Number = 1;
