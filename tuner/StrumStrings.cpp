@@ -17,6 +17,7 @@ constexpr int kStrongPartials = 6;         // another string's partials masked w
 constexpr double kSearchStretch = 1.5e-4;  // the stretch b the search allows for
 constexpr double kLargestStretch = 1e-3;   // the fit's b is kept within -kSmallestStretch .. this
 constexpr double kSmallestStretch = 5e-5;
+constexpr int kSuspectPartials = 2;        // an upper string's partials whose bands a lower string shares with care
 constexpr double kSmoothness = 1.5;        // a lower string's partial may stand this far above its neighbours
 constexpr double kQuietestDb = -30.0;      // "heard": the string's own energy at most this far below the strongest string's
 
@@ -58,11 +59,19 @@ float MaxIn(const std::vector<float>& m, double binHz, double from, double to) {
   return best;
 }
 
+// Whether hz lies in one of bands (pairs of lowest and highest Hz).
+bool InBands(double hz, std::span<const double> bands) {
+  for (std::size_t b = 0; b + 1 < bands.size(); b += 2)
+    if (hz >= bands[b] && hz <= bands[b + 1]) return true;
+  return false;
+}
+
 // The fundamental in [lo, hi] Hz whose first partials gather the most of
 // residual, each partial above the first counting no more than kSmoothness
 // times its larger neighbour: a comb that only meets another string's
 // partials here and there (E2's 3rd and 6th on B3) gathers little.
-double SearchFundamental(const std::vector<float>& residual, double binHz, double lo, double hi, double highestHz) {
+double SearchFundamental(const std::vector<float>& residual, double binHz, double lo, double hi, double highestHz,
+                         std::span<const double> upperBands = {}) {
   const int partials = std::clamp(static_cast<int>(highestHz / hi), 1, kSearchPartials);
   const double step = std::max(binHz / (2.0 * partials), (hi - lo) / 4000.0);
   double best = 0.5 * (lo + hi), bestScore = -1.0;
@@ -72,8 +81,11 @@ double SearchFundamental(const std::vector<float>& residual, double binHz, doubl
       gathered[j] = MaxIn(residual, binHz, j * f, j * f * (1.0 + kSearchStretch * j * j));
     gathered[partials + 1] = 0.0f;
     double score = gathered[1];
-    for (int j = 2; j <= partials; ++j)
-      score += std::min<double>(gathered[j], kSmoothness * std::max(gathered[j - 1], gathered[j + 1]));
+    for (int j = 2; j <= partials; ++j) {
+      double cap = kSmoothness * std::max(gathered[j - 1], gathered[j + 1]);
+      if (InBands(j * f, upperBands)) cap = std::min(cap, kSmoothness * gathered[1]);
+      score += std::min<double>(gathered[j], cap);
+    }
     if (score > bestScore) {
       bestScore = score;
       best = f;
@@ -244,12 +256,13 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
       hi = std::min(hi, previousHz[s] * kFollowBand);
     }
     TSeries& one = series[s];
-    one.F = SearchFundamental(residual, binHz, lo, hi, highestHz);
     std::vector<double> upperBands;
-    for (std::size_t u = s + 1; u < count; ++u) {
-      upperBands.push_back(targetsHz[u] / band);
-      upperBands.push_back(targetsHz[u] * band);
-    }
+    for (std::size_t u = s + 1; u < count; ++u)
+      for (int k = 1; k <= kSuspectPartials; ++k) {
+        upperBands.push_back(k * targetsHz[u] / band);
+        upperBands.push_back(k * targetsHz[u] * band);
+      }
+    one.F = SearchFundamental(residual, binHz, lo, hi, highestHz, upperBands);
     Measure(one, series, s, spectrum, spectrum.Magnitudes(), highestHz, upperBands);
     const double fundamental = one.PartialHz(1);
     if (fundamental < lo || fundamental > hi) continue;

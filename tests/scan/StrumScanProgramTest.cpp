@@ -43,7 +43,7 @@ std::vector<float> Strums(const tavro::TTuning& tuning, double a4, const std::ve
       s.Hz = tavro::NoteHz(tuning.Strings[i], a4) * std::exp2(strums[k][i].Cents / 1200.0) / std::sqrt(1.0 + s.Inharmonicity);
       s.StartSeconds = 0.5 + 3.0 * static_cast<double>(k) + 0.015 * static_cast<double>(i);
       s.DecaySeconds = 2.0;
-      s.Level = 0.06 + 0.02 * static_cast<double>(i);  // the thin strings sound louder
+      s.Level = 0.1;
       s.PickPosition = 0.14 + 0.015 * static_cast<double>(i);
       truth.back().push_back(strums[k][i].Played ? tavro::StiffFundamentalHz(s) : 0.0);
       if (strums[k][i].Played) strings.push_back(s);
