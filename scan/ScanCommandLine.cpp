@@ -7,20 +7,25 @@
 #include <string_view>
 
 #include "tuner/NoteNames.h"
+#include "tuner/Tunings.h"
 
 namespace tavro {
 
 #define TAVRO_SCAN_USAGE                                          \
   "usage: tavro-scan [--table FILE] [--buffers] AUDIOFILE\n" \
-  "       tavro-scan --pitch [--a4 HZ] AUDIOFILE\n"
+  "       tavro-scan --pitch [--a4 HZ] AUDIOFILE\n" \
+  "       tavro-scan --strum [--tuning NAME] [--a4 HZ] AUDIOFILE\n"
 
 const char* const kScanUsage = TAVRO_SCAN_USAGE;
 
-const char* const kScanHelp =
+namespace {
+
+constexpr const char* kHelpTemplate =
     TAVRO_SCAN_USAGE
     "\n"
     "Prints the notes of a recording as Tavro's note sampler finds them, or,\n"
-    "with --pitch, its pitch as Tavro's tuner measures it.\n"
+    "with --pitch, its pitch as Tavro's tuner measures it, or, with --strum,\n"
+    "every string's cents in each strum.\n"
     "\n"
     "AUDIOFILE is an audio file, or - for standard input. A regular file in a\n"
     "format libsndfile reads (WAV, AIFF, FLAC, Ogg Vorbis, Opus, ...) is decoded\n"
@@ -56,6 +61,15 @@ const char* const kScanHelp =
     "              deviation from it in cents, signed (\"+3.2\", \"-0.4\"); the\n"
     "              last three are empty for a frame without a pitch; e.g.,\n"
     "              with \\t for a tab: \"1.036\\t441.23\\tA4\\t+4.7\", \"1.056\\t\\t\\t\"\n"
+    "  --strum     for each strum (an attack on two or more strings at once),\n"
+    "              once measured, one line per string of the tuning,\n"
+    "              tab-separated, no header: the strum's onset in seconds (3\n"
+    "              decimals), the string's number (1 is the highest-pitched),\n"
+    "              its target note (\"E2\", \"F#3\"; sharps only), the measured\n"
+    "              frequency in Hz (2 decimals) and the cents from the target,\n"
+    "              signed (\"+3.2\", \"-0.4\", \"+0.0\"); the last two are empty\n"
+    "              for a string not heard; e.g. \"2.315\\t6\\tE2\\t82.53\\t+2.7\";\n"
+    "              the file is read as for --pitch\n"
     "A control character in the table's notes is written as \\xHH. On a terminal,\n"
     "standard error shows the progress through a file longer than 10 s.\n"
     "\n"
@@ -72,15 +86,67 @@ const char* const kScanHelp =
     "                order.\n"
     "  --buffers     the per-buffer report described above\n"
     "  --pitch       the pitch report described above (no note table)\n"
-    "  --a4 HZ       the reference pitch of A4 for --pitch, 400 to 480 Hz\n"
-    "                (default 440), e.g. --a4 442\n"
+    "  --strum       the strum report described above (no note table)\n"
+    "  --tuning NAME the tuning for --strum, as the Tuner names it (default\n"
+    "                \"Standard E\"): %TUNINGS%\n"
+    "  --a4 HZ       the reference pitch of A4 for --pitch or --strum, 400 to\n"
+    "                480 Hz (default 440), e.g. --a4 442\n"
     "  --help        this text\n"
     "\n"
     "Exit status: 0 when the file was scanned; 1 when the audio file or the\n"
     "note table cannot be read, when the file holds no audio stream or no audio\n"
     "was decoded from it, or when the report cannot be written (a message says\n"
     "which, on standard error); 2 for a bad command line (also --a4 outside\n"
-    "400 to 480, or without --pitch).\n";
+    "400 to 480 or without --pitch or --strum, --tuning without --strum or\n"
+    "with a name that is not a tuning with strings, --strum with --pitch,\n"
+    "--buffers or --table).\n";
+
+}  // namespace
+
+std::string StrumTuningNames() {
+  std::string names;
+  for (const TTuning& tuning : Tunings()) {
+    if (tuning.Strings.empty()) continue;
+    if (!names.empty()) names += ", ";
+    names += "\"" + tuning.Name + "\"";
+  }
+  return names;
+}
+
+namespace {
+
+// The help text: the template with the tuning names, wrapped after a comma
+// to stay within 78 columns, on lines indented as the option's text.
+const std::string& HelpText() {
+  static const std::string help = [] {
+    const std::string indent(16, ' ');
+    std::string list = "one of\n" + indent;
+    std::size_t column = indent.size();
+    const std::string names = StrumTuningNames();
+    std::size_t start = 0;
+    while (start < names.size()) {
+      std::size_t end = names.find(", ", start);
+      const std::string item = names.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+      if (column + item.size() > 78) {
+        while (!list.empty() && list.back() == ' ') list.pop_back();
+        list += "\n" + indent;
+        column = indent.size();
+      }
+      list += item + " ";
+      column += item.size() + 1;
+      start = end == std::string::npos ? names.size() : end + 2;
+    }
+    while (!list.empty() && list.back() == ' ') list.pop_back();
+    std::string text = kHelpTemplate;
+    text.replace(text.find("%TUNINGS%"), 9, list);
+    return text;
+  }();
+  return help;
+}
+
+}  // namespace
+
+const char* const kScanHelp = HelpText().c_str();
 
 namespace {
 
@@ -111,6 +177,7 @@ std::optional<TScanOptions> ParseScanCommandLine(int argc, char** argv) {
   bool haveAudio = false;
   bool optionsEnded = false;
   bool haveA4 = false;
+  bool haveTuning = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (!optionsEnded && arg == "--") {
@@ -121,6 +188,12 @@ std::optional<TScanOptions> ParseScanCommandLine(int argc, char** argv) {
       o.Buffers = true;
     } else if (!optionsEnded && arg == "--pitch") {
       o.Pitch = true;
+    } else if (!optionsEnded && arg == "--strum") {
+      o.Strum = true;
+    } else if (!optionsEnded && (arg == "--tuning" || arg.starts_with("--tuning="))) {
+      if (arg == "--tuning" && i + 1 >= argc) return Wrong("--tuning needs the name of a tuning");
+      o.Tuning = arg == "--tuning" ? std::string(argv[++i]) : std::string(arg.substr(9));
+      haveTuning = true;
     } else if (!optionsEnded && (arg == "--a4" || arg.starts_with("--a4="))) {
       if (arg == "--a4" && i + 1 >= argc) return Wrong("--a4 needs the frequency of A4 in Hz");
       const std::optional<double> hz = ParseA4(arg == "--a4" ? std::string_view(argv[++i]) : arg.substr(5));
@@ -142,7 +215,18 @@ std::optional<TScanOptions> ParseScanCommandLine(int argc, char** argv) {
     }
   }
   if (o.Help) return o;
-  if (haveA4 && !o.Pitch) return Wrong("--a4 sets the reference pitch of --pitch: give --pitch too");
+  if (haveA4 && !o.Pitch && !o.Strum)
+    return Wrong("--a4 sets the reference pitch of --pitch or --strum: give one of them too");
+  if (haveTuning && !o.Strum) return Wrong("--tuning sets the tuning of --strum: give --strum too");
+  if (o.Strum && o.Pitch) return Wrong("--strum and --pitch are two different reports: give one");
+  if (o.Strum && o.Buffers) return Wrong("--strum and --buffers are two different reports: give one");
+  if (o.Strum && o.Table) return Wrong("--strum uses no note table: leave --table out");
+  if (o.Strum) {
+    const TTuning* tuning = FindTuning(o.Tuning);
+    if (tuning == nullptr || tuning->Strings.empty())
+      return Wrong("--tuning '" + o.Tuning + "' is not a tuning with strings; the tunings are " +
+                   StrumTuningNames());
+  }
   if (o.Pitch && o.Buffers) return Wrong("--pitch and --buffers are two different reports: give one");
   if (o.Pitch && o.Table) return Wrong("--pitch uses no note table: leave --table out");
   if (!haveAudio) return Wrong("no audio file given");

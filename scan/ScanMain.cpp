@@ -2,12 +2,14 @@
 // or its pitch, as the tuner measures it.
 //   tavro-scan [--table FILE] [--buffers] AUDIOFILE
 //   tavro-scan --pitch [--a4 HZ] AUDIOFILE
+//   tavro-scan --strum [--tuning NAME] [--a4 HZ] AUDIOFILE
 // Opens AUDIOFILE once (ScanInput; "-" is standard input), decodes it
 // (AudioDecoder: libsndfile or GStreamer) into the capture format
 // (CaptureConverter), cuts it into 2048-sample buffers (TBufferCutter),
 // analyses each and looks loud ones up in the note table (TNoteScanner), and
 // prints the report (ScanReport). With --pitch, the decoded samples go
-// through the tuner's pitch estimator instead (PitchScan). Exit status: 0
+// through the tuner's pitch estimator instead (PitchScan); with --strum,
+// through the strum analyser (StrumScan). Exit status: 0
 // done, 1 unreadable audio file or note table, no audio, or a report that
 // cannot be written, 2 bad command line.
 // On failure (docs/decisions.md): every wait is bounded (10 s), nothing
@@ -40,6 +42,8 @@
 #include "scan/ScanReport.h"
 #include "scan/ScanTable.h"
 #include "scan/SndfileDecoder.h"
+#include "scan/StrumScan.h"
+#include "tuner/Tunings.h"
 
 namespace {
 
@@ -149,6 +153,12 @@ int main(int argc, char** argv) {
     if (!decoder) return 1;
     tavro::TReportWriter report;
     return tavro::RunPitchScan(*decoder, SecondDecoder(*input, *decoder), audioName, options->A4Hz, report);
+  }
+  if (options->Strum) {
+    const std::unique_ptr<tavro::TAudioDecoder> decoder = OpenDecoder(*input, audioName);
+    if (!decoder) return 1;
+    tavro::TReportWriter report;
+    return tavro::RunStrumScan(*decoder, audioName, *tavro::FindTuning(options->Tuning), options->A4Hz, report);
   }
   const std::optional<std::string> tablePath = ChooseTable(*options, argc > 0 ? argv[0] : nullptr);
   if (!tablePath) return 1;

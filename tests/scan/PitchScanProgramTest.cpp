@@ -194,7 +194,7 @@ class PitchScanProgramTest : public QObject {
     QTest::newRow("--a4 without a value") << QStringList{"--pitch", "--a4"} << 2
                                           << "tavro-scan: --a4 needs the frequency of A4 in Hz\n";
     QTest::newRow("--a4 without --pitch") << QStringList{"--a4", "442", tone} << 2
-                                          << "tavro-scan: --a4 sets the reference pitch of --pitch: give --pitch too\n";
+                                          << "tavro-scan: --a4 sets the reference pitch of --pitch or --strum: give one of them too\n";
     QTest::newRow("--pitch with --buffers")
         << QStringList{"--pitch", "--buffers", tone} << 2
         << "tavro-scan: --pitch and --buffers are two different reports: give one\n";

@@ -1,0 +1,281 @@
+// bench_strum: the strum analyser on strums of sampled guitars and basses
+// (every General MIDI sound font Debian packages that is installed:
+// TimGM6mb, FluidR3, MuseScore General; more with TAVRO_BENCH_SOUND_FONTS=
+// "Name=path;...") and of synthetic stiff strings (bench/strum/StrumTakes),
+// beside a naive baseline in the same run: one long FFT of each strum's
+// ringing (from 0.1 s after its true onset to the next), the strongest peak
+// within 1.1 semitones of each string's target, "not heard" when that peak
+// is under a tenth of the strum's strongest string peak. The baseline is
+// given the true onsets; ours finds them.
+// Scored, per source and over all:
+//   cents: over every string that sounded and was measurable alone, the
+//     error of the strum's last reading against the string alone (not heard,
+//     or the strum not found: infinite), median and 95th percentile, and
+//     the shares missed (not heard) and read more than 3 cents off, and the
+//     median of the signed errors of the strings heard (a bias);
+//   silence: the share of left-out strings reported not heard;
+//   strums found (a reported onset within 80 ms) and false strums;
+//   first reading: the audio time from the true onset to the first reading.
+// Speed: tavro-scan --strum on a 60 s 16-bit 44.1 kHz stereo WAV of sampled
+// strums, as a whole process: the best of 3 runs, as a multiple of real time.
+// Goals: median <= 0.5 cents, p95 <= 3, silence >= 90 %, found >= 99 %,
+// false <= 2 %, >= 100x real time. Run by scripts/bench.sh.
+#include <sndfile.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/pitch/Scores.h"
+#include "bench/strum/StrumTakes.h"
+#include "tuner/StrumAnalyser.h"
+#include "tuner/StrumSpectrum.h"
+#include "tuner/Tunings.h"
+
+using namespace tavro;
+using namespace tavro::bench;
+
+namespace {
+
+constexpr double kInfinite = std::numeric_limits<double>::infinity();
+constexpr double kOnsetToleranceSeconds = 0.08;
+
+struct TTally {
+  std::vector<double> Errors;
+  long LeftOut = 0, Silent = 0, Strums = 0, Found = 0, Reported = 0, False = 0, Missed = 0;
+  std::vector<double> FirstReading;
+  std::vector<double> Signed;  // the errors of strings heard, with their signs
+  void Add(const TTally& o) {
+    Errors.insert(Errors.end(), o.Errors.begin(), o.Errors.end());
+    FirstReading.insert(FirstReading.end(), o.FirstReading.begin(), o.FirstReading.end());
+    Signed.insert(Signed.end(), o.Signed.begin(), o.Signed.end());
+    LeftOut += o.LeftOut;
+    Silent += o.Silent;
+    Strums += o.Strums;
+    Found += o.Found;
+    Reported += o.Reported;
+    False += o.False;
+    Missed += o.Missed;
+  }
+};
+
+// Scores one strum's reading (nullptr: not found) against the truth.
+void ScoreStrum(const TBenchStrum& truth, const std::vector<bool>* heard, const std::vector<double>* hz, TTally& t) {
+  for (std::size_t i = 0; i < truth.Strings.size(); ++i) {
+    const TBenchString& s = truth.Strings[i];
+    const bool wasHeard = heard != nullptr && (*heard)[i];
+    if (!s.Played) {
+      ++t.LeftOut;
+      t.Silent += wasHeard ? 0 : 1;
+      continue;
+    }
+    if (s.TruthHz <= 0.0) continue;
+    t.Errors.push_back(wasHeard ? std::abs(1200.0 * std::log2((*hz)[i] / s.TruthHz)) : kInfinite);
+    if (wasHeard) t.Signed.push_back(1200.0 * std::log2((*hz)[i] / s.TruthHz));
+    t.Missed += wasHeard ? 0 : 1;
+  }
+}
+
+TTally RunOurs(const TStrumTake& take) {
+  TStrumAnalyser analyser(take.Rate, *FindTuning(take.Tuning), take.A4);
+  std::vector<TStrumReading> readings;
+  const std::size_t block = static_cast<std::size_t>(0.04 * take.Rate);
+  for (std::size_t at = 0; at < take.Samples.size(); at += block)
+    analyser.Feed(std::span<const float>(take.Samples).subspan(at, std::min(block, take.Samples.size() - at)), readings);
+  analyser.Finish(readings);
+  std::map<std::int64_t, const TStrumReading*> finals, firsts;
+  for (const TStrumReading& r : readings) {
+    if (!firsts.count(r.Strum)) firsts[r.Strum] = &r;
+    if (r.Final) finals[r.Strum] = &r;
+  }
+  TTally t;
+  t.Reported = static_cast<long>(finals.size());
+  std::vector<bool> used(finals.size(), false);
+  for (const TBenchStrum& strum : take.Strums) {
+    ++t.Strums;
+    const TStrumReading* match = nullptr;
+    std::size_t index = 0;
+    for (const auto& [id, r] : finals) {
+      if (!used[index] && std::abs(r->OnsetSeconds - strum.OnsetSeconds) <= kOnsetToleranceSeconds) {
+        match = r;
+        used[index] = true;
+        t.FirstReading.push_back(firsts[id]->UntilSeconds - strum.OnsetSeconds);
+        break;
+      }
+      ++index;
+    }
+    if (match == nullptr) {
+      ScoreStrum(strum, nullptr, nullptr, t);
+      continue;
+    }
+    ++t.Found;
+    std::vector<bool> heard;
+    std::vector<double> hz;
+    for (const TStringReading& s : match->Strings) {
+      heard.push_back(s.Heard);
+      hz.push_back(s.Hz);
+    }
+    ScoreStrum(strum, &heard, &hz, t);
+  }
+  for (const bool u : used) t.False += u ? 0 : 1;
+  return t;
+}
+
+TTally RunBaseline(const TStrumTake& take, TStrumSpectrum& spectrum) {
+  TTally t;
+  for (std::size_t k = 0; k < take.Strums.size(); ++k) {
+    const TBenchStrum& strum = take.Strums[k];
+    ++t.Strums;
+    ++t.Found;
+    ++t.Reported;
+    const double end = k + 1 < take.Strums.size() ? take.Strums[k + 1].OnsetSeconds - 0.05
+                                                  : static_cast<double>(take.Samples.size()) / take.Rate;
+    const auto from = static_cast<std::size_t>((strum.OnsetSeconds + 0.1) * take.Rate);
+    const auto to = std::min(take.Samples.size(), static_cast<std::size_t>(end * take.Rate));
+    spectrum.Analyse(std::span<const float>(take.Samples).subspan(from, to - from), take.Rate);
+    std::vector<double> hz, level;
+    double strongest = 0.0;
+    for (const TBenchString& s : strum.Strings) {
+      const double band = s.TargetHz * (std::exp2(110.0 / 1200.0) - 1.0);
+      const auto peak = TStrumSpectrum::PeakNear(spectrum.Magnitudes(), spectrum.BinHz(), s.TargetHz, band);
+      hz.push_back(peak ? peak->Hz : 0.0);
+      level.push_back(peak ? peak->Amplitude : 0.0);
+      strongest = std::max(strongest, level.back());
+    }
+    std::vector<bool> heard;
+    for (const double l : level) heard.push_back(l > 0.0 && l >= 0.1 * strongest);
+    t.FirstReading.push_back(end - strum.OnsetSeconds);
+    ScoreStrum(strum, &heard, &hz, t);
+  }
+  return t;
+}
+
+void Print(const std::string& source, const char* who, const TTally& t) {
+  const double silence = t.LeftOut > 0 ? 100.0 * static_cast<double>(t.Silent) / static_cast<double>(t.LeftOut) : NAN;
+  long over3 = 0;
+  for (const double e : t.Errors) over3 += std::isfinite(e) && e > 3.0 ? 1 : 0;
+  std::printf("%-16s %-9s %6zu %7.2f %8.2f %8.2f %7.1f %6.1f %9.1f %8.1f %7.1f %9.2f\n", source.c_str(), who, t.Errors.size(),
+              Percentile(t.Signed, 50.0),
+              Percentile(t.Errors, 50.0), Percentile(t.Errors, 95.0),
+              100.0 * static_cast<double>(t.Missed) / static_cast<double>(std::max<std::size_t>(1, t.Errors.size())),
+              100.0 * static_cast<double>(over3) / static_cast<double>(std::max<std::size_t>(1, t.Errors.size())), silence,
+              100.0 * static_cast<double>(t.Found) / static_cast<double>(std::max(1L, t.Strums)),
+              100.0 * static_cast<double>(t.False) / static_cast<double>(std::max(1L, t.Reported)),
+              Percentile(t.FirstReading, 50.0));
+}
+
+// A 60 s stereo WAV of the sampled takes at 44.1 kHz, one after another.
+bool WriteMinute(const std::string& path, const std::vector<TStrumTake>& takes) {
+  std::vector<float> stereo;
+  const std::size_t frames = 60 * 44100;
+  for (const TStrumTake& take : takes) {
+    if (take.Rate != 44100.0) continue;
+    for (const float s : take.Samples) {
+      if (stereo.size() >= 2 * frames) break;
+      stereo.push_back(s);
+      stereo.push_back(s);
+    }
+  }
+  if (stereo.size() < 2 * frames) return false;
+  SF_INFO info{};
+  info.samplerate = 44100;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!file) return false;
+  const bool ok = sf_writef_float(file, stereo.data(), static_cast<sf_count_t>(frames)) == static_cast<sf_count_t>(frames);
+  return sf_close(file) == 0 && ok;
+}
+
+// The wall time of tavro-scan --strum on path, seconds, or a negative number.
+double TimeScan(const std::string& path) {
+  std::fflush(stdout);  // the child must not write our buffered lines again
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
+    execl(TAVRO_SCAN, TAVRO_SCAN, "--strum", path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main() {
+  std::vector<TSoundFont> fonts = DebianSoundFonts();
+  if (const char* extra = std::getenv("TAVRO_BENCH_SOUND_FONTS")) {
+    std::string list = extra;
+    for (std::size_t at = 0; at < list.size();) {
+      const std::size_t end = std::min(list.find(';', at), list.size());
+      const std::string item = list.substr(at, end - at);
+      const std::size_t eq = item.find('=');
+      if (eq != std::string::npos) fonts.push_back({item.substr(0, eq), item.substr(eq + 1)});
+      at = end + 1;
+    }
+  }
+  std::vector<std::vector<TStrumTake>> sources;
+  std::vector<TStrumTake> sampled;
+  for (const TSoundFont& font : fonts) {
+    std::vector<TStrumTake> takes = SampledTakes(font, 20261216);
+    if (takes.empty()) {
+      std::printf("(%s: FluidSynth could not load %s)\n", font.Name.c_str(), font.Path.c_str());
+      continue;
+    }
+    sampled.insert(sampled.end(), takes.begin(), takes.end());
+    sources.push_back(std::move(takes));
+  }
+  sources.push_back(StiffTakes(20261217));
+
+  std::printf("%-16s %-9s %6s %7s %8s %8s %7s %6s %9s %8s %7s %9s\n", "source", "analyser", "strings", "signed", "median", "p95",
+              "missed%", ">3c%", "silence%", "found%", "false%", "first(s)");
+  TTally allOurs, allBase;
+  TStrumSpectrum spectrum;
+  double cpu = 0.0, audio = 0.0;
+  for (const std::vector<TStrumTake>& takes : sources) {
+    TTally ours, base;
+    for (const TStrumTake& take : takes) {
+      const double before = ThreadCpuSeconds();
+      ours.Add(RunOurs(take));
+      cpu += ThreadCpuSeconds() - before;
+      audio += static_cast<double>(take.Samples.size()) / take.Rate;
+      base.Add(RunBaseline(take, spectrum));
+    }
+    Print(takes.front().Source, "ours", ours);
+    Print(takes.front().Source, "baseline", base);
+    allOurs.Add(ours);
+    allBase.Add(base);
+  }
+  Print("all", "ours", allOurs);
+  Print("all", "baseline", allBase);
+  std::printf("analyser alone: %.0fx real time (%.1f s of audio)\n", audio / std::max(cpu, 1e-9), audio);
+
+  char dir[] = "/tmp/bench-strum.XXXXXX";
+  if (mkdtemp(dir) != nullptr) {
+    const std::string path = std::string(dir) + "/minute.wav";
+    if (WriteMinute(path, sampled)) {
+      double best = kInfinite;
+      for (int run = 0; run < 3; ++run) {
+        const double s = TimeScan(path);
+        if (s > 0.0) best = std::min(best, s);
+      }
+      std::printf("tavro-scan --strum on 60 s: %.3f s, %.0fx real time (best of 3, whole process)\n", best, 60.0 / best);
+    } else {
+      std::printf("tavro-scan --strum speed: not measured (less than 60 s of sampled strums)\n");
+    }
+    std::remove(path.c_str());
+    rmdir(dir);
+  }
+  return 0;
+}

@@ -1,0 +1,331 @@
+#include "tuner/StrumStrings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace tavro {
+
+namespace {
+
+constexpr double kBandCents = 110.0;       // a string is searched this far either side of its target
+const double kFollowBand = std::exp2(15.0 / 1200.0);  // a string heard before is searched this near its last reading
+constexpr int kSearchPartials = 6;         // partials summed by the search
+constexpr int kMostPartials = 16;          // partials fitted at most
+constexpr int kDecisionPartials = 6;
+constexpr int kStrongPartials = 6;         // another string's partials masked when a string is fitted again       // partials whose amplitude decides "heard"
+constexpr double kSearchStretch = 1.5e-4;  // the stretch b the search allows for
+constexpr double kLargestStretch = 1e-3;   // the fit's b is kept within -kSmallestStretch .. this
+constexpr double kSmallestStretch = 5e-5;
+constexpr int kSuspectPartials = 2;        // an upper string's partials whose bands a lower string shares with care
+constexpr double kSmoothness = 1.5;        // a lower string's partial may stand this far above its neighbours
+constexpr double kQuietestDb = -30.0;      // "heard": the string's own energy at most this far below the strongest string's
+
+struct TPartial {
+  int Number = 1;
+  double Hz = 0.0;
+  double Observed = 0.0;  // the peak's amplitude
+  double Own = 0.0;       // what is left after the other strings' share
+  double Explained = 0.0;  // the share this string lends to strings above (set once heard)
+};
+
+struct TSeries {
+  double F = 0.0;  // partial j at j F (1 + B j^2)
+  double B = 0.0;
+  std::vector<TPartial> Partials;
+  bool Heard = false;
+  double OwnEnergy = 0.0;
+  double PartialHz(int j) const { return j * F * (1.0 + B * j * j); }
+};
+
+// The other strings' amplitude at hz: their explained partials through the
+// window's kernel.
+double OthersAt(const std::vector<TSeries>& series, std::size_t self, double hz, double resolution) {
+  double sum = 0.0;
+  for (std::size_t s = 0; s < series.size(); ++s) {
+    if (s == self || !series[s].Heard) continue;
+    for (const TPartial& p : series[s].Partials)
+      if (p.Explained > 0.0) sum += p.Explained * TStrumSpectrum::HannKernel((hz - p.Hz) / resolution);
+  }
+  return sum;
+}
+
+// The largest magnitude within [from, to] Hz (at the nearest bins).
+float MaxIn(const std::vector<float>& m, double binHz, double from, double to) {
+  const auto lo = std::min(m.size() - 1, static_cast<std::size_t>(std::max(0.0, from / binHz + 0.5)));
+  const auto hi = std::min(m.size() - 1, static_cast<std::size_t>(std::max(0.0, to / binHz + 0.5)));
+  float best = 0.0f;
+  for (std::size_t k = lo; k <= hi; ++k) best = std::max(best, m[k]);
+  return best;
+}
+
+// Whether hz lies in one of bands (pairs of lowest and highest Hz).
+bool InBands(double hz, std::span<const double> bands) {
+  for (std::size_t b = 0; b + 1 < bands.size(); b += 2)
+    if (hz >= bands[b] && hz <= bands[b + 1]) return true;
+  return false;
+}
+
+// The fundamental in [lo, hi] Hz whose first partials gather the most of
+// residual, each partial above the first counting no more than kSmoothness
+// times its larger neighbour: a comb that only meets another string's
+// partials here and there (E2's 3rd and 6th on B3) gathers little.
+double SearchFundamental(const std::vector<float>& residual, double binHz, double lo, double hi, double highestHz,
+                         std::span<const double> upperBands = {}) {
+  const int partials = std::clamp(static_cast<int>(highestHz / hi), 1, kSearchPartials);
+  const double step = std::max(binHz / (2.0 * partials), (hi - lo) / 4000.0);
+  double best = 0.5 * (lo + hi), bestScore = -1.0;
+  float gathered[kSearchPartials + 2] = {};
+  for (double f = lo; f <= hi; f += step) {
+    for (int j = 1; j <= partials; ++j)
+      gathered[j] = MaxIn(residual, binHz, j * f, j * f * (1.0 + kSearchStretch * j * j));
+    gathered[partials + 1] = 0.0f;
+    double score = gathered[1];
+    for (int j = 2; j <= partials; ++j) {
+      double cap = kSmoothness * std::max(gathered[j - 1], gathered[j + 1]);
+      if (InBands(j * f, upperBands)) cap = std::min(cap, kSmoothness * gathered[1]);
+      score += std::min<double>(gathered[j], cap);
+    }
+    if (score > bestScore) {
+      bestScore = score;
+      best = f;
+    }
+  }
+  return best;
+}
+
+// Weighted least squares of p_j / j = F + F B j^2 over the partials.
+void Fit(TSeries& s, bool fitStretch) {
+  double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+  int count = 0;
+  for (const TPartial& p : s.Partials) {
+    const double share = p.Observed > 0.0 ? p.Own / p.Observed : 0.0;
+    const double w = p.Own * p.Own * p.Number * p.Number * share * share * share * share;
+    if (!(w > 0.0)) continue;
+    const double x = static_cast<double>(p.Number) * p.Number, y = p.Hz / p.Number;
+    sw += w;
+    sx += w * x;
+    sy += w * y;
+    sxx += w * x * x;
+    sxy += w * x * y;
+    ++count;
+  }
+  if (count == 0) return;
+  const double det = sw * sxx - sx * sx;
+  double a = sy / sw, c = 0.0;
+  if (fitStretch && count >= 3 && det > 1e-9 * sw * sxx) {
+    c = (sw * sxy - sx * sy) / det;
+    a = (sy - c * sx) / sw;
+    const double b = std::clamp(c / a, -kSmallestStretch, kLargestStretch);
+    if (b != c / a) {
+      // Refit F with the stretch held at its bound.
+      double num = 0.0, den = 0.0;
+      for (const TPartial& p : s.Partials) {
+        const double share = p.Observed > 0.0 ? p.Own / p.Observed : 0.0;
+        const double w = p.Own * p.Own * p.Number * p.Number * std::pow(share, 4);
+        const double g = 1.0 + b * p.Number * p.Number;
+        num += w * g * p.Hz / p.Number;
+        den += w * g * g;
+      }
+      a = den > 0.0 ? num / den : a;
+    }
+    s.F = a;
+    s.B = b;
+    return;
+  }
+  s.F = a;
+  s.B = 0.0;
+}
+
+// Finds the series' partials near their predicted frequencies (up to
+// partials of them) and what of each the other heard strings leave.
+void FindPartials(TSeries& s, const std::vector<TSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
+                  const std::vector<float>& m, int partials, double highestHz, bool wide) {
+  const double resolution = spectrum.ResolutionHz();
+  s.Partials.clear();
+  for (int j = 1; j <= partials; ++j) {
+    const double predicted = s.PartialHz(j);
+    if (predicted > highestHz) break;
+    const double tolerance = std::max(0.6 * resolution, predicted * (wide ? 0.004 : 0.002));
+    const double stretchRoom = wide ? predicted * kSearchStretch * j * j : 0.0;
+    const std::optional<TSpectralPeak> peak =
+        TStrumSpectrum::PeakNear(m, spectrum.BinHz(), predicted + 0.5 * stretchRoom, tolerance + 0.5 * stretchRoom);
+    if (!peak) continue;
+    TPartial p;
+    p.Number = j;
+    p.Hz = peak->Hz;
+    p.Observed = peak->Amplitude;
+    p.Own = std::max(0.0, p.Observed - OthersAt(all, self, p.Hz, resolution));
+    s.Partials.push_back(p);
+  }
+}
+
+// Each partial's share that is the string's own, and that strings above may
+// not claim: what the other strings leave of it, the fundamental in full;
+// a partial that lies in an upper string's band (where that string's
+// fundamental may sound) is capped by kSmoothness times the larger of its
+// nearest partials below and above that lie in no such band (a partial not
+// found counts as silent). A series that only collects other strings'
+// partials (E2's 4th on A2's 3rd) claims little this way, and a lower
+// string's harmonic under an upper string's fundamental (E2's 4th under
+// E4) claims no more than its own series' envelope allows.
+void SetExplained(TSeries& s, std::span<const double> upperBands) {
+  auto suspect = [&](double hz) {
+    for (std::size_t b = 0; b + 1 < upperBands.size(); b += 2)
+      if (hz >= upperBands[b] && hz <= upperBands[b + 1]) return true;
+    return false;
+  };
+  std::vector<double> own(kMostPartials + 2, 0.0);
+  std::vector<bool> known(kMostPartials + 2, false), shared(kMostPartials + 2, false);
+  int highest = 0;
+  for (const TPartial& p : s.Partials) {
+    own[static_cast<std::size_t>(p.Number)] = p.Own;
+    known[static_cast<std::size_t>(p.Number)] = true;
+    highest = std::max(highest, p.Number);
+  }
+  for (int j = 1; j <= highest; ++j) shared[static_cast<std::size_t>(j)] = suspect(s.PartialHz(j));
+  for (TPartial& p : s.Partials) {
+    const auto j = static_cast<std::size_t>(p.Number);
+    if (p.Number == 1 || !shared[j]) {
+      p.Explained = p.Own;
+      continue;
+    }
+    double envelope = 0.0;
+    for (std::size_t k = j - 1; k >= 1; --k)
+      if (!shared[k]) {
+        envelope = std::max(envelope, own[k]);
+        break;
+      }
+    for (std::size_t k = j + 1; k <= static_cast<std::size_t>(highest); ++k)
+      if (!shared[k]) {
+        envelope = std::max(envelope, own[k]);
+        break;
+      }
+    p.Explained = std::min(p.Own, kSmoothness * envelope);
+  }
+}
+
+// The series' fit in rounds of more partials.
+void Measure(TSeries& s, const std::vector<TSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
+             const std::vector<float>& m, double highestHz, std::span<const double> upperBands) {
+  const int rounds[] = {4, 8, kMostPartials};
+  for (std::size_t r = 0; r < std::size(rounds); ++r) {
+    FindPartials(s, all, self, spectrum, m, rounds[r], highestHz, r == 0);
+    Fit(s, r > 0);
+  }
+  FindPartials(s, all, self, spectrum, m, kMostPartials, highestHz, false);
+  SetExplained(s, upperBands);
+  s.OwnEnergy = 0.0;
+  for (const TPartial& p : s.Partials) {
+    if (p.Number > kDecisionPartials) break;
+    s.OwnEnergy += p.Explained * p.Explained;
+  }
+}
+
+// The pitch a single-string tuner shows for the series: one period of the
+// whole waveform, whose length the partials set together by their energy
+// and number (the lag that best repeats sum_j A_j^2 cos(2 pi p_j t) lies at
+// 1 / (F (1 + B e)), e = sum A_j^2 j^4 / sum A_j^2 j^2), so a stiff string
+// reads a little sharp of its fundamental, as a tuner shows it.
+double TunerHz(const TSeries& s) {
+  double num = 0.0, den = 0.0;
+  for (const TPartial& p : s.Partials) {
+    const double w = p.Own * p.Own * p.Number * p.Number;
+    num += w * p.Number * p.Number;
+    den += w;
+  }
+  return s.F * (1.0 + s.B * (den > 0.0 ? num / den : 1.0));
+}
+
+}  // namespace
+
+std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::span<const double> targetsHz,
+                                           double highestHz, std::span<const double> previousHz) {
+  const std::size_t count = targetsHz.size();
+  std::vector<TSeries> series(count);
+  std::vector<float> residual = spectrum.Magnitudes();
+  const double binHz = spectrum.BinHz(), resolution = spectrum.ResolutionHz();
+  const double band = std::exp2(kBandCents / 1200.0);
+  double strongest = 0.0;
+  for (std::size_t s = 0; s < count; ++s) {
+    double lo = targetsHz[s] / band, hi = targetsHz[s] * band;
+    if (s > 0) lo = std::max(lo, std::sqrt(targetsHz[s - 1] * targetsHz[s]));
+    if (s + 1 < count) hi = std::min(hi, std::sqrt(targetsHz[s] * targetsHz[s + 1]));
+    if (s < previousHz.size() && previousHz[s] > 0.0) {
+      lo = std::max(lo, previousHz[s] / kFollowBand);
+      hi = std::min(hi, previousHz[s] * kFollowBand);
+    }
+    TSeries& one = series[s];
+    std::vector<double> upperBands;
+    for (std::size_t u = s + 1; u < count; ++u)
+      for (int k = 1; k <= kSuspectPartials; ++k) {
+        upperBands.push_back(k * targetsHz[u] / band);
+        upperBands.push_back(k * targetsHz[u] * band);
+      }
+    one.F = SearchFundamental(residual, binHz, lo, hi, highestHz, upperBands);
+    Measure(one, series, s, spectrum, spectrum.Magnitudes(), highestHz, upperBands);
+    const double fundamental = one.PartialHz(1);
+    if (fundamental < lo || fundamental > hi) continue;
+    one.Heard = one.OwnEnergy > 0.0 && one.OwnEnergy >= strongest * std::pow(10.0, kQuietestDb / 10.0);
+    if (!one.Heard) continue;
+    strongest = std::max(strongest, one.OwnEnergy);
+    // Take the string's share out of what the strings above search in.
+    for (const TPartial& p : one.Partials) {
+      const double from = p.Hz - 2.0 * resolution, to = p.Hz + 2.0 * resolution;
+      for (auto k = static_cast<std::size_t>(std::max(0.0, std::ceil(from / binHz)));
+           k < residual.size() && static_cast<double>(k) * binHz <= to; ++k) {
+        const double lessened =
+            residual[k] - p.Explained * TStrumSpectrum::HannKernel((static_cast<double>(k) * binHz - p.Hz) / resolution);
+        residual[k] = static_cast<float>(std::max(0.0, lessened));
+      }
+    }
+  }
+  // A string far below the strongest one (found later) is not heard after all.
+  for (TSeries& s : series)
+    if (s.Heard && s.OwnEnergy < strongest * std::pow(10.0, kQuietestDb / 10.0)) s.Heard = false;
+  // Search and fit each heard string again in the spectrum with the first
+  // partials of every other heard string masked out (-1 within their main
+  // lobes; TStrumSpectrum::PeakNear takes no peak beside a masked bin), so
+  // that no blend of two strings' partials pulls it (D2 under D3 and A2 in
+  // Drop D); a string whose partials are all masked keeps its first fit.
+  std::vector<TSeries> refit = series;
+  for (std::size_t s = 0; s < count; ++s) {
+    if (!series[s].Heard) continue;
+    std::vector<float> masked = spectrum.Magnitudes();
+    for (std::size_t t = 0; t < count; ++t) {
+      if (t == s || !series[t].Heard) continue;
+      for (int k = 1; k <= kStrongPartials; ++k) {
+        const double hz = series[t].PartialHz(k);
+        const auto from = static_cast<std::size_t>(std::max(0.0, std::ceil((hz - 2.5 * resolution) / binHz)));
+        for (std::size_t b = from; b < masked.size() && static_cast<double>(b) * binHz <= hz + 2.5 * resolution; ++b)
+          masked[b] = -1.0f;
+      }
+    }
+    const double near = std::exp2(30.0 / 1200.0);
+    TSeries again;
+    again.F = SearchFundamental(masked, binHz, series[s].PartialHz(1) / near, series[s].PartialHz(1) * near, highestHz);
+    const int rounds[] = {4, 8, kMostPartials};
+    for (std::size_t r = 0; r < std::size(rounds); ++r) {
+      FindPartials(again, series, s, spectrum, masked, rounds[r], highestHz, r == 0);
+      Fit(again, r > 0);
+    }
+    FindPartials(again, series, s, spectrum, masked, kMostPartials, highestHz, false);
+    int found = 0;
+    for (const TPartial& p : again.Partials) found += p.Observed > 0.0 ? 1 : 0;
+    if (found >= 2) {
+      Fit(again, true);
+      refit[s] = again;
+    }
+  }
+  std::vector<TStringMeasure> result(count);
+  for (std::size_t s = 0; s < count; ++s) {
+    if (!series[s].Heard) continue;
+    result[s].Heard = true;
+    result[s].Hz = TunerHz(refit[s]);
+    result[s].Stretch = refit[s].B;
+    result[s].Level = std::sqrt(series[s].OwnEnergy);
+  }
+  return result;
+}
+
+}  // namespace tavro

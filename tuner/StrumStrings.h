@@ -1,0 +1,52 @@
+#pragma once
+// Every string of a tuning measured in the spectrum of one stretch of a
+// strum (TStrumSpectrum): heard or not, and the frequency a tuner would show
+// for that string alone. Core: no Qt. Called by TStrumAnalyser.
+//
+// The strings are taken lowest first, each as a harmonic series with the
+// stretch of a stiff string (partial j at j f (1 + b j^2)):
+//  1. Search: the fundamental in the string's band (its target +- 1.1
+//     semitones, never past the middle to a neighbour's target) that
+//     gathers the most amplitude at its first partials in what the lower
+//     strings leave (their partials subtracted: iterative spectral
+//     subtraction).
+//  2. Fit: the partials are found near their predicted frequencies, read
+//     between bins, and f and b fitted jointly by weighted least squares,
+//     more partials each round as the stretch becomes known; a partial
+//     weighs by its amplitude, its number and how little of it another
+//     string explains.
+//  3. Heard: enough of the series' amplitude is left after the lower
+//     strings' share is taken away, and it is not far below the strongest
+//     string. A lower string's share of a partial is capped by its
+//     neighbouring partials (spectral smoothness): an upper string that
+//     sounds on a lower one's harmonic (E4 on E2's 4th) raises that partial
+//     above its neighbours, and one that does not leaves it in line.
+//  4. Search and fit again of every heard string with every other heard
+//     string's first partials masked out, so shared partials do not count.
+//  5. The reading: the pitch a single-string tuner shows, the period of
+//     the string's partials taken together (a stiff string's sharp upper
+//     partials raise it a little above the fundamental).
+#include <span>
+#include <vector>
+
+#include "tuner/StrumSpectrum.h"
+
+namespace tavro {
+
+struct TStringMeasure {
+  bool Heard = false;
+  double Hz = 0.0;       // the pitch a tuner shows for the string alone, Hz (when heard)
+  double Stretch = 0.0;  // b, partial j at j f (1 + b j^2) (when heard)
+  double Level = 0.0;    // the string's own amplitude over its first partials (0 when not heard)
+};
+
+// targetsHz: each string's target, Hz, lowest string first, ascending.
+// highestHz: partials above this are not used (the spectrum's useful
+// band). previousHz: the strings' last readings of the same strum (0 for
+// one not heard), so that a longer stretch refines them (each is searched
+// within 15 cents of it), or empty. One result per target, in the same
+// order.
+std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::span<const double> targetsHz,
+                                           double highestHz, std::span<const double> previousHz = {});
+
+}  // namespace tavro
