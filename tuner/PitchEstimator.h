@@ -24,7 +24,8 @@
 //     of the frame (about 70 Hz), where the partials' main lobes meet, and
 //     when the partials are all weak: the difference function's minimum
 //     near the period at the input's own rate on a band-limited
-//     interpolation (TPeriodRefine).
+//     interpolation (TPeriodRefine); also when the partial strays more
+//     than a few tens of cents from the coarse period (a note's attack).
 //
 // Streaming: Feed() takes blocks of any size and appends every frame that
 // is complete; frame k covers the input samples [k * HopSamples(),
