@@ -83,7 +83,7 @@ struct TSweepResult {
 
 TSweepResult Sweep(TTracker& tracker, double rate) {
   TSweepResult result;
-  for (double hz = 1700.0; hz <= 8000.0; hz *= std::exp2(1.0 / 48.0)) {
+  for (const double hz : AboveRangeSweepHz()) {
     const std::vector<float> tone =
         tavro::testing::WaveTone(TWave::Sine, hz, rate, tavro::bench::kSteadyToneSeconds, 0.5, 0.3);
     for (const TTrackFrame& frame : tracker.Track(tone, rate, kHop)) {
@@ -99,9 +99,6 @@ TSweepResult Sweep(TTracker& tracker, double rate) {
   return result;
 }
 
-constexpr TWave kWaves[] = {TWave::Sine,        TWave::Square,        TWave::Sawtooth,   TWave::Pulse,
-                            TWave::NaiveSquare, TWave::NaiveSawtooth, TWave::NaivePulse, TWave::StiffString};
-
 }  // namespace
 
 int main() {
@@ -115,7 +112,7 @@ int main() {
     for (const auto& tracker : trackers) std::printf("  %-24s", tracker->Name().c_str());
     std::printf("\n");
     for (const double a4 : {440.0, 442.0, 415.0})
-      for (const TWave wave : kWaves) {
+      for (const TWave wave : kSteadyToneWaves) {
         const std::vector<TSteadyTone> tones = SteadyTones(wave, a4, rate, seed++);
         std::printf("%-6.0f %-15s", a4, tavro::testing::WaveName(wave));
         for (std::size_t i = 0; i < trackers.size(); ++i) {
