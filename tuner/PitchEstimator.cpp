@@ -108,10 +108,13 @@ TPitchFrame TPitchEstimator::AnalyseAt(std::int64_t frameStart) {
       static_cast<std::size_t>(search_->FrameLength()));
   const std::optional<TPeriodCandidate> candidate = search_->Search(coarseFrame);
   if (!candidate) return result;
-  if (AboveRange(frameStart, coarseFrame, candidate->Lag)) return result;
+  double coarseEnergy = 0.0;
+  for (const float x : coarseFrame) coarseEnergy += static_cast<double>(x) * x;
+  const double coarsePower = coarseEnergy / static_cast<double>(coarseFrame.size());
+  if (AboveRange(frameStart, coarseFrame, coarsePower, candidate->Lag)) return result;
 
   double hz = 0.0;
-  if (const std::optional<double> fine = FineFromPartials(coarseFrame, candidate->Lag))
+  if (const std::optional<double> fine = FineFromPartials(coarseFrame, coarsePower, candidate->Lag))
     hz = *fine * sampleRate_ / factor;
   else
     hz = sampleRate_ / FineFromPeriod(frameStart, candidate->Lag * factor);
@@ -121,14 +124,13 @@ TPitchFrame TPitchEstimator::AnalyseAt(std::int64_t frameStart) {
   return result;
 }
 
-bool TPitchEstimator::AboveRange(std::int64_t frameStart, std::span<const float> coarse, double period) {
+bool TPitchEstimator::AboveRange(std::int64_t frameStart, std::span<const float> coarse, double coarsePower,
+                                 double period) {
   // The share of the frame's power that the decimated band holds.
-  double coarseEnergy = 0.0, inputEnergy = 0.0;
-  for (const float x : coarse) coarseEnergy += static_cast<double>(x) * x;
+  double inputEnergy = 0.0;
   const auto input = std::span<const float>(input_).subspan(static_cast<std::size_t>(frameStart - inputBase_),
                                                             static_cast<std::size_t>(frame_));
   for (const float x : input) inputEnergy += static_cast<double>(x) * x;
-  const double coarsePower = coarseEnergy / static_cast<double>(coarse.size());
   const double inputPower = inputEnergy / static_cast<double>(input.size());
   if (coarsePower < kInBandShare * inputPower) return true;
 
@@ -163,12 +165,11 @@ bool TPitchEstimator::AboveRange(std::int64_t frameStart, std::span<const float>
   return false;
 }
 
-std::optional<double> TPitchEstimator::FineFromPartials(std::span<const float> coarse, double period) {
+std::optional<double> TPitchEstimator::FineFromPartials(std::span<const float> coarse, double coarsePower,
+                                                        double period) {
   const double frequency = 1.0 / period;  // cycles per decimated sample
   if (frequency * partials_->Length() < kLowestPartialBins) return std::nullopt;
-  double energy = 0.0;
-  for (const float x : coarse) energy += static_cast<double>(x) * x;
-  const double weak = kWeakPartial * energy / static_cast<double>(coarse.size());
+  const double weak = kWeakPartial * coarsePower;
   // The first partial, or the strongest of the next ones when it is weak.
   TPartialPhase::TPartial best = partials_->Measure(coarse, frequency);
   int bestNumber = 1;

@@ -93,11 +93,12 @@ class TPitchEstimator {
   void AnalyseReady(std::vector<TPitchFrame>& frames);
   TPitchFrame AnalyseAt(std::int64_t frameStart);
   // Stage 2: whether the frame's strongest periodicity lies above the range;
-  // coarse: the decimated frame, period: the coarse period in its samples.
-  bool AboveRange(std::int64_t frameStart, std::span<const float> coarse, double period);
+  // coarse: the decimated frame, coarsePower: its mean square, period: the
+  // coarse period in its samples.
+  bool AboveRange(std::int64_t frameStart, std::span<const float> coarse, double coarsePower, double period);
   // Stage 3 on the partials: the fundamental in cycles per decimated sample,
   // or nothing when the time-domain refinement must decide.
-  std::optional<double> FineFromPartials(std::span<const float> coarse, double period);
+  std::optional<double> FineFromPartials(std::span<const float> coarse, double coarsePower, double period);
   // The time-domain refinement at the input's rate: the period in input samples.
   double FineFromPeriod(std::int64_t frameStart, double coarseLag);
   void Trim();
