@@ -1,7 +1,8 @@
 // bench_pitch_cents_cli: the cents that tavro-scan --pitch prints, through
 // its command line, beside aubio's command-line aubiopitch on the same files.
 // Tones: every note from E2 to E6 at random detunings within +-45 cents
-// (fixed seed), 0.6 s each, as band-limited sine, square and sawtooth waves,
+// (fixed seed), 0.6 s each, as the waves of bench/pitch/SteadyTones.h
+// (band-limited and naive square, sawtooth and pulse, sine, stiff string),
 // one after another in a 44.1 kHz stereo 16-bit WAV per wave and reference
 // (A4 = 440, 442, 415 Hz), run with --a4 at that reference.
 // Scored: the frames whose centre lies at least 100 ms after a tone's start
@@ -10,7 +11,9 @@
 // frequency read against the same reference) and the tone's true note and
 // cents; a frame without pitch counts as an infinite error. Goal for ours:
 // median <= 0.5 cents, 95th percentile <= 2 cents, for every wave and
-// reference. Run by scripts/bench.sh; arguments are ignored.
+// reference. Then the sines from 1.7 to 8 kHz in one file: a frame with a
+// pitch more than 50 cents from the tone's is wrong; goal for ours: none.
+// Run by scripts/bench.sh; arguments are ignored.
 #include <sndfile.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -44,9 +47,10 @@ struct TTone {
 
 // Writes the tones one after another into path; their frequencies and
 // starts into tones.
-bool WriteTones(const std::string& path, TWave wave, double a4, std::uint32_t seed, std::vector<TTone>& tones) {
+bool WriteTones(const std::string& path, const std::vector<tavro::bench::TSteadyTone>& steadies,
+                std::vector<TTone>& tones) {
   std::vector<float> stereo;
-  for (const tavro::bench::TSteadyTone& steady : tavro::bench::SteadyTones(wave, a4, kRate, seed)) {
+  for (const tavro::bench::TSteadyTone& steady : steadies) {
     tones.push_back(TTone{steady.Hz, static_cast<double>(stereo.size() / 2) / kRate});
     for (const float s : steady.Samples) {
       stereo.push_back(s);
@@ -134,11 +138,12 @@ std::optional<std::vector<TRead>> ReadAubio(const std::string& path, double a4) 
 
 struct TScore {
   double Median = 0.0, P95 = 0.0, NoPitchPercent = 0.0;
+  long Frames = 0, Wrong = 0;  // frames scored; frames with a pitch more than 50 cents off
 };
 
 TScore Score(const std::vector<TRead>& reads, const std::vector<TTone>& tones, double a4) {
   std::vector<double> errors;
-  long noPitch = 0;
+  long noPitch = 0, wrong = 0;
   std::size_t next = 0;
   for (const TTone& tone : tones) {
     const tavro::TNoteReading truth = tavro::ReadNote(tone.Hz, a4);
@@ -151,6 +156,7 @@ TScore Score(const std::vector<TRead>& reads, const std::vector<TTone>& tones, d
         errors.push_back(std::numeric_limits<double>::infinity());
       } else {
         errors.push_back(std::abs(*reads[next].TotalCents - trueTotal));
+        if (errors.back() > 50.0) ++wrong;
       }
     }
   }
@@ -158,6 +164,8 @@ TScore Score(const std::vector<TRead>& reads, const std::vector<TTone>& tones, d
   score.Median = tavro::bench::Percentile(errors, 50);
   score.P95 = tavro::bench::Percentile(errors, 95);
   score.NoPitchPercent = errors.empty() ? 100.0 : 100.0 * static_cast<double>(noPitch) / errors.size();
+  score.Frames = static_cast<long>(errors.size());
+  score.Wrong = wrong;
   return score;
 }
 
@@ -178,27 +186,48 @@ int main() {
   }
   std::printf("== tavro-scan --pitch --a4 A4, 44.1 kHz stereo 16-bit WAV, steady tones E2..E6:\n"
               "   |error| in cents, median / 95th percentile [no pitch %%]\n");
-  std::printf("%-6s %-9s  %-26s  %-26s\n", "A4", "wave", "tavro-scan --pitch", "aubiopitch (yinfft, 20 ms)");
+  std::printf("%-6s %-15s  %-26s  %-26s\n", "A4", "wave", "tavro-scan --pitch", "aubiopitch (yinfft, 20 ms)");
   bool met = true;
   std::uint32_t seed = 7;
   for (const double a4 : {440.0, 442.0, 415.0})
-    for (const TWave wave : {TWave::Sine, TWave::Square, TWave::Sawtooth}) {
+    for (const TWave wave : tavro::bench::kSteadyToneWaves) {
       const std::string path = std::string(folder) + "/tones.wav";
       std::vector<TTone> tones;
-      if (!WriteTones(path, wave, a4, seed++, tones)) {
+      if (!WriteTones(path, tavro::bench::SteadyTones(wave, a4, kRate, seed++), tones)) {
         std::fprintf(stderr, "bench_pitch_cents_cli: cannot write %s\n", path.c_str());
         return 1;
       }
       std::optional<TScore> ours, aubio;
       if (const auto reads = ReadOurs(path, a4)) ours = Score(*reads, tones, a4);
       if (const auto reads = ReadAubio(path, a4)) aubio = Score(*reads, tones, a4);
-      std::printf("%-6g %-9s  %-26s  %-26s\n", a4, tavro::testing::WaveName(wave), Cell(ours).c_str(),
+      std::printf("%-6g %-15s  %-26s  %-26s\n", a4, tavro::testing::WaveName(wave), Cell(ours).c_str(),
                   Cell(aubio).c_str());
       std::fflush(stdout);
       if (!ours || !(ours->Median <= 0.5 && ours->P95 <= 2.0)) met = false;
       std::filesystem::remove(path);
     }
+  // The sines above the range, at A4 = 440.
+  const std::string path = std::string(folder) + "/sweep.wav";
+  std::vector<tavro::bench::TSteadyTone> sweep;
+  for (const double hz : tavro::bench::AboveRangeSweepHz())
+    sweep.push_back({hz, tavro::testing::WaveTone(TWave::Sine, hz, kRate, tavro::bench::kSteadyToneSeconds, 0.5, 0.3)});
+  std::vector<TTone> tones;
+  if (!WriteTones(path, sweep, tones)) {
+    std::fprintf(stderr, "bench_pitch_cents_cli: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  std::optional<TScore> ours, aubio;
+  if (const auto reads = ReadOurs(path, 440.0)) ours = Score(*reads, tones, 440.0);
+  if (const auto reads = ReadAubio(path, 440.0)) aubio = Score(*reads, tones, 440.0);
+  std::printf("\n== sines 1.7 .. 8 kHz (1/48 octave apart): frames with a pitch more than 50 cents off / frames\n");
+  const auto wrongCell = [](const std::optional<TScore>& s) {
+    return s ? std::to_string(s->Wrong) + " / " + std::to_string(s->Frames) : std::string("failed");
+  };
+  std::printf("  tavro-scan --pitch  %s\n  aubiopitch (yinfft) %s\n", wrongCell(ours).c_str(), wrongCell(aubio).c_str());
+  std::filesystem::remove(path);
   std::filesystem::remove(folder);
   std::printf("goal for tavro-scan --pitch (median <= 0.5, p95 <= 2 cents everywhere): %s\n", met ? "met" : "NOT MET");
+  std::printf("goal for tavro-scan --pitch (no wrong pitch on sines 1.7 .. 8 kHz): %s\n",
+              ours && ours->Wrong == 0 ? "met" : "NOT MET");
   return 0;
 }

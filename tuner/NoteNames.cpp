@@ -10,6 +10,9 @@ namespace {
 constexpr int kA4 = 69;
 constexpr std::array<const char*, 12> kPitchClasses = {"C",  "C#", "D",  "D#", "E",  "F",
                                                        "F#", "G",  "G#", "A",  "A#", "B"};
+constexpr std::array<const char*, 12> kFlatPitchClasses = {"C",        "D\u266D", "D",        "E\u266D",
+                                                           "E",        "F",        "G\u266D", "G",
+                                                           "A\u266D", "A",        "B\u266D", "B"};
 
 int FloorDiv(int a, int b) { return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0); }
 
@@ -23,10 +26,11 @@ int NearestNote(double hz, double a4Hz) {
 
 double CentsBetween(double hz, double referenceHz) { return 1200.0 * std::log2(hz / referenceHz); }
 
-std::string NoteName(int note) {
+std::string NoteName(int note, TSpelling spelling) {
   const int octave = FloorDiv(note, 12) - 1;
-  const int pitchClass = note - 12 * (octave + 1);
-  return std::string(kPitchClasses[static_cast<std::size_t>(pitchClass)]) + std::to_string(octave);
+  const auto pitchClass = static_cast<std::size_t>(note - 12 * (octave + 1));
+  const char* letter = spelling == TSpelling::Flats ? kFlatPitchClasses[pitchClass] : kPitchClasses[pitchClass];
+  return std::string(letter) + std::to_string(octave);
 }
 
 int NoteFromName(const std::string& name) {

@@ -26,11 +26,16 @@ int NearestNote(double hz, double a4Hz = kDefaultA4Hz);
 // Both > 0.
 double CentsBetween(double hz, double referenceHz);
 
-// Letter, "#" for a sharp, then the octave: "A4", "F#3", "C-1". Any note.
-std::string NoteName(int note);
+// How the five notes between the letters are written: D# or E♭.
+enum class TSpelling { Sharps, Flats };
 
-// The note named by name as NoteName writes it, or -1 when name is not such a
-// name (a flat, a lower-case letter, a missing octave, trailing characters).
+// Letter, "#" for a sharp (or "♭", U+266D in UTF-8, for a flat with
+// TSpelling::Flats), then the octave: "A4", "F#3", "E♭2", "C-1". Any note.
+std::string NoteName(int note, TSpelling spelling = TSpelling::Sharps);
+
+// The note named by name as NoteName writes it with sharps, or -1 when name
+// is not such a name (a flat, a lower-case letter, a missing octave,
+// trailing characters).
 int NoteFromName(const std::string& name);
 
 // One reading: the nearest note and how far hz lies from it.

@@ -53,8 +53,9 @@ void TTunerDial::SetReadout(const std::optional<tavro::TTunerReadout>& readout) 
   update();
 }
 
-void TTunerDial::SetStrings(const std::vector<int>& strings) {
+void TTunerDial::SetStrings(const std::vector<int>& strings, tavro::TSpelling spelling) {
   strings_ = strings;
+  spelling_ = spelling;
   update();
 }
 
@@ -64,7 +65,12 @@ void TTunerDial::SetInTuneCents(double cents) {
 }
 
 QString TTunerDial::NoteText() const {
-  return readout_ ? QString::fromStdString(tavro::NoteName(readout_->Heard)) : QStringLiteral("\u2013");
+  return readout_ ? QString::fromStdString(tavro::NoteName(readout_->Heard, readout_->Spelling))
+                  : QStringLiteral("\u2013");
+}
+
+QString TTunerDial::StringText(std::size_t index) const {
+  return QString::fromStdString(tavro::NoteName(strings_.at(index), spelling_));
 }
 
 QString TTunerDial::FrequencyText() const {
@@ -143,6 +149,6 @@ void TTunerDial::paintEvent(QPaintEvent*) {
     p.setBrush(tuned ? pal.color(QPalette::Highlight).lighter(170) : pal.color(QPalette::Base));
     p.drawRoundedRect(cell.adjusted(1, 1, -1, -1), 4.0, 4.0);
     p.setPen(text);
-    p.drawText(cell, Qt::AlignCenter, QString::fromStdString(tavro::NoteName(strings_[i])));
+    p.drawText(cell, Qt::AlignCenter, StringText(i));
   }
 }

@@ -18,14 +18,16 @@ class TTunerDial : public QWidget {
   explicit TTunerDial(QWidget* parent = nullptr);
 
   // What to show: a reading, or nothing ("no pitch"); the tuning's strings
-  // (target notes, lowest first; empty for "Chromatic"); the zone, cents.
+  // (target notes, lowest first; empty for "Chromatic") and how its notes
+  // are named (the note heard is named as its reading says); the zone, cents.
   void SetReadout(const std::optional<tavro::TTunerReadout>& readout);
-  void SetStrings(const std::vector<int>& strings);
+  void SetStrings(const std::vector<int>& strings, tavro::TSpelling spelling = tavro::TSpelling::Sharps);
   void SetInTuneCents(double cents);
 
   const std::optional<tavro::TTunerReadout>& Readout() const { return readout_; }
   // The texts as painted, for tests and screen readers.
-  QString NoteText() const;       // "A4", or "–" without a reading
+  QString NoteText() const;       // "A4" (or "E♭2" for a tuning named in flats), or "–" without a reading
+  QString StringText(std::size_t index) const;  // the name in string cell index (< the strings' count)
   QString FrequencyText() const;  // "440.00 Hz", or ""
   QString CentsText() const;      // "+10.0 cents", or ""
 
@@ -39,5 +41,6 @@ class TTunerDial : public QWidget {
   void UpdateAccessibleText();
   std::optional<tavro::TTunerReadout> readout_;
   std::vector<int> strings_;
+  tavro::TSpelling spelling_ = tavro::TSpelling::Sharps;
   double inTuneCents_ = tavro::kDefaultInTuneCents;
 };

@@ -10,10 +10,14 @@ TTunerReadout ReadTuner(double hz, double a4Hz, const TTuning& tuning, double zo
   TTunerReadout r;
   r.Hz = hz;
   r.Heard = NearestNote(hz, a4Hz);
+  r.Spelling = tuning.Spelling;
   r.String = StringBeingTuned(tuning, hz, a4Hz);
+  const bool far =
+      r.String && std::abs(CentsBetween(hz, NoteHz(tuning.Strings[*r.String], a4Hz))) > kFarFromStringCents;
+  if (far) r.String.reset();
   r.Target = r.String ? tuning.Strings[*r.String] : r.Heard;
   r.Cents = CentsBetween(hz, NoteHz(r.Target, a4Hz));
-  r.InTune = std::abs(r.Cents) <= zoneCents;
+  r.InTune = !far && std::abs(r.Cents) <= zoneCents;
   return r;
 }
 

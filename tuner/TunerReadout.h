@@ -4,6 +4,13 @@
 // being tuned) and the cents against that target, and whether that lies in
 // the in-tune zone. Also the smoothing of the estimator's frames into
 // readings. Used by the Tuner window and its tests. Core: no Qt.
+//
+// A note far from every string: with a tuning chosen, a note more than
+// kFarFromStringCents (a semitone and a half) from every string's target is
+// no string being brought to pitch (it lies two semitones or more from
+// each, or between two strings a fourth apart): it reads as the chromatic
+// tuner reads it, the nearest note and its own cents, with no string
+// highlighted and never "In tune" (the zone marks a string's target).
 #include <cstddef>
 #include <deque>
 #include <optional>
@@ -17,14 +24,17 @@ inline constexpr double kDefaultInTuneCents = 3.0;  // the in-tune zone's half w
 inline constexpr double kLeastInTuneCents = 0.5;
 inline constexpr double kMostInTuneCents = 25.0;
 inline constexpr double kInTuneStepCents = 0.5;  // the step the zone is set and stored in, cents
+inline constexpr double kFarFromStringCents = 150.0;
 
 struct TTunerReadout {
   double Hz = 0.0;                    // the fundamental, Hz (> 0)
   int Heard = 69;                     // the nearest note to Hz (MIDI number)
   int Target = 69;                    // the note tuned to: Heard, or the string's
-  std::optional<std::size_t> String;  // the string being tuned (index, lowest first), if the tuning has strings
-  double Cents = 0.0;                 // Hz against Target, signed; beyond +-50 when far off a string
-  bool InTune = false;                // |Cents| <= the zone
+  std::optional<std::size_t> String;  // the string being tuned (index, lowest first); none for "Chromatic"
+                                      // and for a note far from every string
+  double Cents = 0.0;                 // Hz against Target, signed; up to +-kFarFromStringCents off a string
+  bool InTune = false;                // |Cents| <= the zone (never for a note far from every string)
+  TSpelling Spelling = TSpelling::Sharps;  // how the tuning names notes (for Heard, Target and its strings)
 };
 
 // The readout for hz (> 0) against the reference a4Hz, with tuning and an

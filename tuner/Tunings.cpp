@@ -19,7 +19,7 @@ const std::vector<TTuning>& Tunings() {
       {"Chromatic", {}},
       {"Standard E", Notes({"E2", "A2", "D3", "G3", "B3", "E4"})},
       {"Drop D", Notes({"D2", "A2", "D3", "G3", "B3", "E4"})},
-      {"E\u266D (half step down)", Notes({"D#2", "G#2", "C#3", "F#3", "A#3", "D#4"})},
+      {"E\u266D (half step down)", Notes({"D#2", "G#2", "C#3", "F#3", "A#3", "D#4"}), TSpelling::Flats},
       {"D standard", Notes({"D2", "G2", "C3", "F3", "A3", "D4"})},
       {"Drop C", Notes({"C2", "G2", "C3", "F3", "A3", "D4"})},
       {"DADGAD", Notes({"D2", "A2", "D3", "G3", "A3", "D4"})},

@@ -13,6 +13,7 @@ namespace tavro {
 struct TTuning {
   std::string Name;         // as the tuning list shows it, e.g. "Drop D"
   std::vector<int> Strings; // target notes (MIDI numbers), lowest string first; empty for "Chromatic"
+  TSpelling Spelling = TSpelling::Sharps;  // how its notes are named: flats for a tuning named with one
 };
 
 // Every tuning in the order the list shows them; the first is "Chromatic"

@@ -27,4 +27,14 @@ std::vector<TSteadyTone> SteadyTones(tavro::testing::TWave wave, double a4Hz, do
   return tones;
 }
 
+std::vector<double> AboveRangeSweepHz() {
+  std::vector<double> hz;
+  for (int step = 0;; ++step) {
+    const double f = 1700.0 * std::exp2(step / 48.0);
+    if (f > 8000.0) break;
+    hz.push_back(f);
+  }
+  return hz;
+}
+
 }  // namespace tavro::bench

@@ -1,9 +1,11 @@
 #pragma once
 // The steady tones of the cents benchmarks: every note from E2 to E6 at
-// random detunings within +-45 cents, each tone 0.6 s of one wave (sine,
-// square or sawtooth, band-limited) at peak amplitude 0.5 and a random
-// starting phase. The generator has a fixed seed, so a seed always gives
-// the same tones. Used by bench_pitch_cents and bench_pitch_cents_cli.
+// random detunings within +-45 cents, each tone 0.6 s of one wave (the
+// waves of kSteadyToneWaves: band-limited, naive and a stiff string; see
+// tests/tuner/ToneWaves.h) at peak amplitude 0.5 and a random starting
+// phase. The generator has a fixed seed, so a seed always gives the same
+// tones. Also the sines above the estimator's range. Used by
+// bench_pitch_cents and bench_pitch_cents_cli.
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +15,15 @@ namespace tavro::bench {
 
 // Seconds of each tone.
 inline constexpr double kSteadyToneSeconds = 0.6;
+
+// The waves measured, in the order of the tables.
+inline constexpr tavro::testing::TWave kSteadyToneWaves[] = {
+    tavro::testing::TWave::Sine,          tavro::testing::TWave::Square,     tavro::testing::TWave::Sawtooth,
+    tavro::testing::TWave::Pulse,         tavro::testing::TWave::NaiveSquare, tavro::testing::TWave::NaiveSawtooth,
+    tavro::testing::TWave::NaivePulse,    tavro::testing::TWave::StiffString};
+
+// The frequencies of the out-of-range sweep, Hz: 1.7 to 8 kHz, 1/48 octave apart.
+std::vector<double> AboveRangeSweepHz();
 
 struct TSteadyTone {
   double Hz = 0.0;              // the tone's true frequency

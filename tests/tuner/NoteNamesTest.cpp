@@ -19,6 +19,15 @@ TEST(NoteNames, NoteNameWritesLetterSharpAndOctave) {
   }
 }
 
+TEST(NoteNames, FlatsNameTheFiveNotesBetweenTheLettersWithTheLetterAbove) {
+  const struct {
+    int Note;
+    const char* Name;
+  } cases[] = {{39, "E\u266D2"}, {44, "A\u266D2"}, {49, "D\u266D3"}, {54, "G\u266D3"},
+               {58, "B\u266D3"}, {69, "A4"},       {60, "C4"},       {11, "B-1"}};
+  for (const auto& c : cases) EXPECT_EQ(NoteName(c.Note, TSpelling::Flats), c.Name) << c.Note;
+}
+
 TEST(NoteNames, NoteFromNameRejectsWhatTheNoteBoxNeverWrites) {
   for (const char* name : {"", "A", "a4", "Bb3", "H2", "A#", "E2 ", "C#x", "G123", "#4"})
     EXPECT_EQ(NoteFromName(name), -1) << '"' << name << '"';

@@ -70,6 +70,52 @@ TEST(PitchEstimator, SteadyTonesReadTheirNoteAndCents) {
   }
 }
 
+TEST(PitchEstimator, PartialsThatAreNotMultiplesLeaveTheCentsAlone) {
+  // Naive oscillators fold every harmonic above the Nyquist frequency back
+  // as lines that are not harmonics of the note; a stiff string's upper
+  // partials run sharp (its pitch is its first partial's). Per tone: the
+  // median error at most 0.5 cents, every frame within 2.
+  const struct {
+    double Rate;
+    TWave Wave;
+    const char* Note;
+    double Cents, A4;
+  } cases[] = {
+      {44100, TWave::NaiveSawtooth, "E6", 17.0, 440.0}, {48000, TWave::NaiveSawtooth, "A5", -31.0, 442.0},
+      {44100, TWave::NaiveSquare, "C#6", 8.0, 415.0},   {48000, TWave::NaiveSquare, "G4", 40.0, 440.0},
+      {44100, TWave::NaivePulse, "D6", -22.0, 440.0},   {48000, TWave::NaivePulse, "E2", 5.0, 440.0},
+      {44100, TWave::StiffString, "E2", -12.0, 440.0},  {48000, TWave::StiffString, "B3", 30.0, 442.0},
+      {44100, TWave::StiffString, "E6", -44.0, 415.0},
+  };
+  for (const auto& c : cases) {
+    const double hz = NoteHz(NoteFromName(c.Note), c.A4) * std::exp2(c.Cents / 1200.0);
+    const std::string label = std::string(testing::WaveName(c.Wave)) + " " + c.Note + " " +
+                              std::to_string(c.Cents) + " cents at " + std::to_string(c.Rate) + " Hz";
+    std::vector<double> errors;
+    for (const TPitchFrame& frame : Estimate(testing::WaveTone(c.Wave, hz, c.Rate, 0.6, 0.5, 1.1), c.Rate)) {
+      if (frame.CentreSeconds < 0.1) continue;
+      ASSERT_TRUE(frame.Hz) << label << " at " << frame.CentreSeconds << " s";
+      errors.push_back(std::abs(CentsBetween(*frame.Hz, hz)));
+    }
+    ASSERT_GT(errors.size(), 20u) << label;
+    std::sort(errors.begin(), errors.end());
+    EXPECT_LE(errors[errors.size() / 2], 0.5) << label;
+    EXPECT_LE(errors.back(), 2.0) << label;
+  }
+}
+
+TEST(PitchEstimator, TonesAboveTheRangeHaveNoPitch_neverASubharmonic) {
+  // Sines from just above the range to 8 kHz, and across the decimator's
+  // transition band (about 3.6 to 5.3 kHz at 44.1 kHz), at the common rates.
+  for (const double rate : {11025.0, 44100.0, 48000.0})
+    for (const double hz : {1900.0, 2400.0, 3300.0, 4283.7, 4500.0, 4808.3, 5200.0, 6000.0, 8000.0}) {
+      if (hz >= 0.48 * rate) continue;
+      for (const TPitchFrame& frame : Estimate(testing::WaveTone(TWave::Sine, hz, rate, 0.4, 0.5, 0.3), rate))
+        EXPECT_FALSE(frame.Hz) << hz << " Hz at " << rate << " Hz reads " << frame.Hz.value_or(0.0) << " Hz at "
+                               << frame.CentreSeconds << " s";
+    }
+}
+
 // White noise through a one-pole low-pass at cutoffHz (0: white), peak amplitude.
 std::vector<float> Noise(double rate, double amplitude, double cutoffHz, std::uint32_t seed) {
   std::vector<float> noise = testing::WhiteNoise(rate, 1.0, 1.0, seed);

@@ -10,6 +10,8 @@
 #include "tuner/NoteNames.h"
 #include "tuner/TunerDial.h"
 #include "tuner/TunerGeometry.h"
+#include "tuner/TunerReadout.h"
+#include "tuner/Tunings.h"
 
 namespace {
 
@@ -74,6 +76,17 @@ class TunerDialTest : public QObject {
     QVERIFY(!Near(At(image, g.StringCells[0].X + 1.0, cell.Y + cell.H / 2.0, dpr), needle));
     QCOMPARE(dial.NoteText(), QString("G3"));
     QCOMPARE(dial.CentsText(), QString("%1%2 cents").arg(cents < 0 ? "\u2212" : "+").arg(std::abs(cents), 0, 'f', 1));
+  }
+
+  void flatTuning_namesItsStringsAndTheNoteHeardInFlats() {
+    const tavro::TTuning& tuning = *tavro::FindTuning("E\u266D (half step down)");
+    TTunerDial dial;
+    dial.SetStrings(tuning.Strings, tuning.Spelling);
+    QStringList names;
+    for (std::size_t i = 0; i < tuning.Strings.size(); ++i) names << dial.StringText(i);
+    QCOMPARE(names.join(' '), QString::fromUtf8("E\u266D2 A\u266D2 D\u266D3 G\u266D3 B\u266D3 E\u266D4"));
+    dial.SetReadout(tavro::ReadTuner(tavro::NoteHz(44), 440.0, tuning, 3.0));
+    QCOMPARE(dial.NoteText(), QString::fromUtf8("A\u266D2"));
   }
 };
 

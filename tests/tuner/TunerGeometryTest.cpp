@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "tuner/NoteNames.h"
 #include "tuner/TunerGeometry.h"
@@ -102,7 +104,7 @@ TEST(TunerReadout, TargetIsTheNearestNote_orTheNearestString) {
   } cases[] = {
       {"Chromatic", 440.0, "A3", std::nullopt, 10.0},
       {"Chromatic", 442.0, "A3", std::nullopt, 10.0 - 1200.0 * std::log2(442.0 / 440.0)},
-      {"Standard E", 440.0, "B3", 4, -190.0},
+      {"Standard E", 440.0, "A3", std::nullopt, 10.0},  // 190 cents below B3: far from every string
       {"DADGAD", 440.0, "A3", 4, 10.0},
       {"DADGAD", 415.3, "A3", 4, 10.0 - 1200.0 * std::log2(415.3 / 440.0)},  // a semitone lower: +110
   };
@@ -115,6 +117,39 @@ TEST(TunerReadout, TargetIsTheNearestNote_orTheNearestString) {
   }
   EXPECT_TRUE(ReadTuner(sharp, 440.0, *FindTuning("Chromatic"), 10.01).InTune);
   EXPECT_FALSE(ReadTuner(sharp, 440.0, *FindTuning("Chromatic"), 9.9).InTune);
+}
+
+TEST(TunerReadout, NoteFarFromEveryString_readsAsItself_withNoStringAndNeverInTune) {
+  const struct {
+    const char* Tuning;
+    int Note;             // played, with cents
+    double PlayedCents;
+    int Target;           // read
+    std::optional<std::size_t> String;
+    double Cents;
+    bool InTune;
+  } cases[] = {
+      {"Standard E", 61, 0.0, 61, std::nullopt, 0.0, false},  // C#4: 200 above B3, 300 below E4
+      {"Standard E", 62, 0.0, 62, std::nullopt, 0.0, false},  // D4, in tune with itself: not a string
+      {"Standard E", 58, 0.0, 59, 4, -100.0, false},          // A#3: a semitone below the B string
+      {"Standard E", 58, -45.0, 59, 4, -145.0, false},        // still within a semitone and a half
+      {"Standard E", 58, -55.0, 57, std::nullopt, 45.0, false},  // 155 below B3: reads A3 +45
+      {"Standard E", 64, 1.0, 64, 5, 1.0, true},              // E4: the high string
+      {"4-string bass", 76, 0.0, 76, std::nullopt, 0.0, false},  // E5: far above the highest string
+      {"E\u266D (half step down)", 39, -2.0, 39, 0, -2.0, true},
+  };
+  for (const auto& c : cases) {
+    const double hz = NoteHz(c.Note) * std::exp2(c.PlayedCents / 1200.0);
+    const TTunerReadout r = ReadTuner(hz, 440.0, *FindTuning(c.Tuning), 3.0);
+    const std::string label = std::string(c.Tuning) + " " + NoteName(c.Note) + " " + std::to_string(c.PlayedCents);
+    EXPECT_EQ(r.Target, c.Target) << label;
+    EXPECT_EQ(r.String, c.String) << label;
+    EXPECT_NEAR(r.Cents, c.Cents, 1e-6) << label;
+    EXPECT_EQ(r.InTune, c.InTune) << label;
+  }
+  // A tuning named in flats reads in flats.
+  EXPECT_EQ(ReadTuner(NoteHz(39), 440.0, *FindTuning("E\u266D (half step down)"), 3.0).Spelling, TSpelling::Flats);
+  EXPECT_EQ(ReadTuner(NoteHz(39), 440.0, *FindTuning("Standard E"), 3.0).Spelling, TSpelling::Sharps);
 }
 
 TEST(TunerSmoother, MedianOfTheLastFrames_newNoteAtOnce_clearedAfterTheHold) {

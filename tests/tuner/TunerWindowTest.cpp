@@ -96,19 +96,22 @@ class TunerWindowTest : public QObject {
     QVERIFY(WaitUntil([&] { return window.Dial()->Readout() && window.Dial()->Readout()->InTune; }, 2000));
     window.A4Box()->setValue(440.0);
 
-    // Tunings: Standard E's nearest string is B3 (the tone is 190 cents
-    // flat of it); DADGAD's is its fifth string, A3.
+    // Tunings: in Standard E the tone lies 190 cents flat of B3 and 210
+    // sharp of G3, far from every string, so it reads as itself; DADGAD's
+    // fifth string is A3.
     const struct {
       const char* Tuning;
       const char* Target;
-      std::size_t String;
+      std::optional<std::size_t> String;
       double Cents;
-    } tunings[] = {{"Standard E", "B3", 4, -190.0}, {"DADGAD", "A3", 4, 10.0}};
+    } tunings[] = {{"Standard E", "A3", std::nullopt, 10.0}, {"DADGAD", "A3", 4, 10.0}};
     for (const auto& t : tunings) {
       window.TuningBox()->setCurrentText(t.Tuning);
-      QVERIFY2(WaitUntil([&] { return TargetOf(window) == t.Target; }, 2000), qPrintable(TargetOf(window)));
+      QVERIFY2(WaitUntil([&] { return TargetOf(window) == t.Target && window.Dial()->Readout()->String == t.String; },
+                         2000),
+               qPrintable(TargetOf(window)));
       const auto& r = window.Dial()->Readout();
-      QCOMPARE(r->String, std::optional<std::size_t>(t.String));
+      QCOMPARE(r->String, t.String);
       QVERIFY2(std::abs(r->Cents - t.Cents) <= 1.0, qPrintable(QString::number(r->Cents)));
     }
 

@@ -11,7 +11,7 @@ namespace {
 
 std::vector<std::string> StringNames(const TTuning& tuning) {
   std::vector<std::string> names;
-  for (const int note : tuning.Strings) names.push_back(NoteName(note));
+  for (const int note : tuning.Strings) names.push_back(NoteName(note, tuning.Spelling));
   return names;
 }
 
@@ -23,7 +23,7 @@ TEST(Tunings, ListHasEveryTuningInOrderWithItsStrings) {
       {"Chromatic", {}},
       {"Standard E", {"E2", "A2", "D3", "G3", "B3", "E4"}},
       {"Drop D", {"D2", "A2", "D3", "G3", "B3", "E4"}},
-      {"E\u266D (half step down)", {"D#2", "G#2", "C#3", "F#3", "A#3", "D#4"}},
+      {"E\u266D (half step down)", {"E\u266D2", "A\u266D2", "D\u266D3", "G\u266D3", "B\u266D3", "E\u266D4"}},
       {"D standard", {"D2", "G2", "C3", "F3", "A3", "D4"}},
       {"Drop C", {"C2", "G2", "C3", "F3", "A3", "D4"}},
       {"DADGAD", {"D2", "A2", "D3", "G3", "A3", "D4"}},
