@@ -14,6 +14,7 @@ namespace {
 const QString kA4Key = QStringLiteral("Tuner/A4Hz");
 const QString kTuningKey = QStringLiteral("Tuner/Tuning");
 const QString kZoneKey = QStringLiteral("Tuner/InTuneCents");
+const QString kAllStringsKey = QStringLiteral("Tuner/AllStrings");
 const QString kGeometryKey = QStringLiteral("Tuner/Geometry");
 
 double Snap(double value, double step) { return std::round(value / step) * step; }
@@ -32,6 +33,7 @@ TTunerSettings TTunerSettings::Load() {
   const double zone = file.value(kZoneKey).toDouble(&ok);
   if (ok && zone >= tavro::kLeastInTuneCents && zone <= tavro::kMostInTuneCents)
     s.InTuneCents = Snap(zone, tavro::kInTuneStepCents);
+  s.AllStrings = file.value(kAllStringsKey).toString() == QStringLiteral("true");
   s.Geometry = file.value(kGeometryKey).toByteArray();
   s.stored_ = s.Stored();
   return s;
@@ -39,7 +41,8 @@ TTunerSettings TTunerSettings::Load() {
 
 TTunerSettings::TStored TTunerSettings::Stored() const {
   return {tavro_settings::Number(Snap(A4Hz, tavro::kA4StepHz), 1), Tuning,
-          tavro_settings::Number(Snap(InTuneCents, tavro::kInTuneStepCents), 1), Geometry};
+          tavro_settings::Number(Snap(InTuneCents, tavro::kInTuneStepCents), 1),
+          AllStrings ? QStringLiteral("true") : QStringLiteral("false"), Geometry};
 }
 
 void TTunerSettings::Save() {
@@ -48,6 +51,7 @@ void TTunerSettings::Save() {
   if (now.A4Hz != stored_.A4Hz) changes.append({kA4Key, now.A4Hz});
   if (now.Tuning != stored_.Tuning) changes.append({kTuningKey, now.Tuning});
   if (now.InTuneCents != stored_.InTuneCents) changes.append({kZoneKey, now.InTuneCents});
+  if (now.AllStrings != stored_.AllStrings) changes.append({kAllStringsKey, now.AllStrings});
   if (now.Geometry != stored_.Geometry && !now.Geometry.isEmpty()) changes.append({kGeometryKey, now.Geometry});
   if (tavro_settings::Store(changes)) stored_ = now;
 }

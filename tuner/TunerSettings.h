@@ -7,6 +7,8 @@
 //   Tuner/InTuneCents  the in-tune zone's half width, cents, 0.5..25 in
 //                      0.5 steps (3); a value between steps reads as the
 //                      nearest step
+//   Tuner/AllStrings   "true" for the "All strings" mode (every string from
+//                      one strum), "false" for "One string" (false)
 //   Tuner/Geometry     the window's place and size (QWidget::saveGeometry)
 // Values outside their ranges, or a tuning the list does not have, read as
 // the defaults. Read and written by the Tuner window on the user-interface
@@ -18,6 +20,7 @@ struct TTunerSettings {
   double A4Hz = 440.0;
   QString Tuning = QStringLiteral("Chromatic");
   double InTuneCents = 3.0;
+  bool AllStrings = false;
   QByteArray Geometry;
 
   static TTunerSettings Load();
@@ -30,7 +33,7 @@ struct TTunerSettings {
 
  private:
   struct TStored {
-    QString A4Hz, Tuning, InTuneCents;
+    QString A4Hz, Tuning, InTuneCents, AllStrings;
     QByteArray Geometry;
   };
   TStored Stored() const;  // the values as the file holds them

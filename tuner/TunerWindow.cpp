@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include "platform/HelpCommand.h"
+#include "tuner/StrumPanel.h"
+#include "tuner/StrumWorker.h"
 #include "tuner/TunerDial.h"
 
 TTunerWindow* Tuner = nullptr;
@@ -22,6 +24,15 @@ TTunerWindow::TTunerWindow(TSharedCapture* capture, IHelpViewer* help, QWidget* 
   setWindowFlag(Qt::Window);
 
   dial_ = new TTunerDial(this);
+  panel_ = new TStrumPanel(this);
+  strum_ = std::make_unique<TStrumWorker>([this](const tavro::TStrumReading& r) { panel_->ShowReading(r); });
+
+  mode_ = new QComboBox(this);
+  mode_->setObjectName(QStringLiteral("ModeBox"));
+  mode_->addItem(tr("One string"));
+  mode_->addItem(tr("All strings"));
+  mode_->setCurrentIndex(settings_.AllStrings ? 1 : 0);
+  mode_->setToolTip(tr("One string at a time, or every string of the tuning from one strum."));
 
   a4_ = new QDoubleSpinBox(this);
   a4_->setObjectName(QStringLiteral("A4Box"));
@@ -60,20 +71,26 @@ TTunerWindow::TTunerWindow(TSharedCapture* capture, IHelpViewer* help, QWidget* 
   };
   addRow(tr("&Reference A4:"), a4_);
   addRow(tr("T&uning:"), tuning_);
+  addRow(tr("&Mode:"), mode_);
   addRow(tr("In-tune &zone:"), zone_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(dial_, 1);
+  layout->addWidget(panel_, 1);
   layout->addLayout(fields);
   layout->addWidget(status_);
   setTabOrder(a4_, tuning_);
-  setTabOrder(tuning_, zone_);
+  setTabOrder(tuning_, mode_);
+  setTabOrder(mode_, zone_);
 
   connect(a4_, &QDoubleSpinBox::valueChanged, this, &TTunerWindow::SettingsChanged);
   connect(tuning_, &QComboBox::currentIndexChanged, this, &TTunerWindow::SettingsChanged);
   connect(zone_, &QDoubleSpinBox::valueChanged, this, &TTunerWindow::SettingsChanged);
+  connect(mode_, &QComboBox::currentIndexChanged, this, &TTunerWindow::SettingsChanged);
 
-  dial_->SetStrings(CurrentTuning().Strings);
+  dial_->SetStrings(CurrentTuning().Strings, CurrentTuning().Spelling);
   dial_->SetInTuneCents(settings_.InTuneCents);
+  panel_->SetInTuneCents(settings_.InTuneCents);
+  UpdateMode();
   resize(440, 420);
   if (!settings_.Geometry.isEmpty()) restoreGeometry(settings_.Geometry);
 }
@@ -90,7 +107,28 @@ const tavro::TTuning& TTunerWindow::CurrentTuning() const {
 
 bool TTunerWindow::Capturing() const { return listening_ && capture_->Capturing(); }
 
+bool TTunerWindow::AllStrings() const { return mode_->currentIndex() == 1 && CurrentTuning().Strings.size() >= 2; }
+
+void TTunerWindow::UpdateMode() {
+  const tavro::TTuning& tuning = CurrentTuning();
+  // Chromatic has no strings to strum.
+  mode_->setEnabled(tuning.Strings.size() >= 2);
+  const bool all = AllStrings();
+  dial_->setVisible(!all);
+  panel_->setVisible(all);
+  if (!all) return;
+  if (panel_->Rows() != static_cast<int>(tuning.Strings.size()) || strumTuning_ != tuning.Name ||
+      strumA4Hz_ != settings_.A4Hz) {
+    panel_->SetTuning(tuning);
+    strumTuning_ = tuning.Name;
+    strumA4Hz_ = settings_.A4Hz;
+    strum_->Reset(static_cast<int>(estimator_->SampleRate()), tuning, settings_.A4Hz);
+  }
+}
+
 void TTunerWindow::CaptureReset(int rate) {
+  if (AllStrings() && rate != static_cast<int>(estimator_->SampleRate()))
+    strum_->Reset(rate, CurrentTuning(), settings_.A4Hz);
   if (rate >= tavro::kLowestSampleRate && rate <= tavro::kHighestSampleRate && rate != estimator_->SampleRate())
     estimator_ = std::make_unique<tavro::TPitchEstimator>(rate);
   estimator_->Reset();
@@ -105,6 +143,12 @@ void TTunerWindow::CaptureStatus(const QString& line) { status_->setText(line); 
 void TTunerWindow::Feed(std::span<const float> samples, int rate) {
   if (rate < tavro::kLowestSampleRate || rate > tavro::kHighestSampleRate) return;
   if (rate != estimator_->SampleRate()) CaptureReset(rate);
+  // Only what is shown is analysed: the strum on the worker thread, one
+  // string here.
+  if (AllStrings()) {
+    strum_->Feed(samples);
+    return;
+  }
   frames_.clear();
   estimator_->Feed(samples, frames_);
   if (frames_.empty()) return;
@@ -126,9 +170,12 @@ void TTunerWindow::SettingsChanged() {
   settings_.A4Hz = a4_->value();
   settings_.Tuning = tuning_->currentText();
   settings_.InTuneCents = zone_->value();
+  settings_.AllStrings = mode_->currentIndex() == 1;
   settings_.Save();
-  dial_->SetStrings(CurrentTuning().Strings);
+  dial_->SetStrings(CurrentTuning().Strings, CurrentTuning().Spelling);
   dial_->SetInTuneCents(settings_.InTuneCents);
+  panel_->SetInTuneCents(settings_.InTuneCents);
+  UpdateMode();
   ShowReading(shownHz_);
 }
 

@@ -12,7 +12,13 @@
 // stalled stream and restarts it (platform/SharedCapture.h). A reset of the
 // stream (a new capture, a stall, a loss) clears the reading.
 //
-// Each block of samples is fed to the pitch estimator on the user-interface
+// Two modes (Mode box, kept in the settings): "One string" shows the dial;
+// "All strings" (for a tuning with strings; Chromatic has none) shows a row
+// per string (TStrumPanel) with the readings of the last strum, which the
+// strum analyser makes on a worker thread of its own (TStrumWorker). Only
+// the mode shown analyses the blocks.
+//
+// In "One string", each block of samples is fed to the pitch estimator on the user-interface
 // thread as it arrives (kPreciseFragmentSeconds blocks, four 10 ms frames
 // each), and the median of the last frames is shown, once per block.
 // Settings persist in the settings file (TTunerSettings). Keyboard: the
@@ -36,6 +42,8 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class TTunerDial;
+class TStrumPanel;
+class TStrumWorker;
 
 class TTunerWindow : public QWidget, private ICaptureListener {
   Q_OBJECT
@@ -61,6 +69,12 @@ class TTunerWindow : public QWidget, private ICaptureListener {
   TTunerDial* Dial() const { return dial_; }
   QDoubleSpinBox* A4Box() const { return a4_; }
   QComboBox* TuningBox() const { return tuning_; }
+  // "One string" (0) or "All strings" (1); disabled for Chromatic.
+  QComboBox* ModeBox() const { return mode_; }
+  TStrumPanel* StrumPanel() const { return panel_; }
+  // "All strings" is chosen and the tuning has strings: the strum panel
+  // shows and the blocks go to the strum analysis.
+  bool AllStrings() const;
   QDoubleSpinBox* ZoneBox() const { return zone_; }
   QLabel* StatusLabel() const { return status_; }
   const TTunerSettings& Settings() const { return settings_; }
@@ -81,6 +95,7 @@ class TTunerWindow : public QWidget, private ICaptureListener {
   void CaptureBlock(std::span<const float> samples, int rate) override;
   void CaptureStatus(const QString& line) override;
   void SettingsChanged();
+  void UpdateMode();
   void ShowReading(std::optional<double> hz);
   const tavro::TTuning& CurrentTuning() const;
 
@@ -98,6 +113,11 @@ class TTunerWindow : public QWidget, private ICaptureListener {
   QComboBox* tuning_ = nullptr;
   QDoubleSpinBox* zone_ = nullptr;
   QLabel* status_ = nullptr;
+  QComboBox* mode_ = nullptr;
+  TStrumPanel* panel_ = nullptr;
+  std::unique_ptr<TStrumWorker> strum_;  // the strum analysis' thread
+  std::string strumTuning_;              // the tuning and A4 the strum analysis runs with
+  double strumA4Hz_ = 0.0;
 };
 
 // The one instance, set by app/StartUp.cpp while the forms exist (else null).

@@ -1,0 +1,141 @@
+// The Tuner window's "All strings" mode on its real capture and the suite's
+// PulseAudio server: a strum of Standard E with the B string 8 cents sharp
+// and the A string 6 cents flat, played into the server, shows those two
+// with their sign and cents and the other four in tune; the mode is kept in
+// the settings and Chromatic offers no strum mode.
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/GstPreciseCapture.h"
+#include "platform/SharedCapture.h"
+#include "synth/StiffStrings.h"
+#include "tests/support/PulseTools.h"
+#include "tuner/NoteNames.h"
+#include "tuner/StrumPanel.h"
+#include "tuner/TunerWindow.h"
+
+namespace {
+
+template <typename Done>
+bool WaitUntil(Done done, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!done() && !deadline.hasExpired()) QTest::qWait(10);
+  return done();
+}
+
+// Writes samples (about -1..1) at rate as a 16-bit mono WAV file.
+bool WriteWav(const QString& path, const std::vector<float>& samples, int rate) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) f.putChar(static_cast<char>(v >> (8 * i))); };
+  auto u16 = [&](std::uint16_t v) { f.putChar(static_cast<char>(v)); f.putChar(static_cast<char>(v >> 8)); };
+  const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
+  f.write("RIFF", 4);
+  u32(36 + bytes);
+  f.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(static_cast<std::uint32_t>(rate));
+  u32(static_cast<std::uint32_t>(rate) * 2);
+  u16(2);
+  u16(16);
+  f.write("data", 4);
+  u32(bytes);
+  for (float s : samples) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32000.0f))));
+  return f.error() == QFile::NoError;
+}
+
+// Standard E's targets at A4 440, lowest first, and the detuning of each.
+constexpr int kStrings[] = {40, 45, 50, 55, 59, 64};
+constexpr double kCents[] = {0.0, -6.0, 0.0, 0.0, +8.0, 0.0};
+
+}  // namespace
+
+class TunerStrumWindowTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir_;
+  QTemporaryDir config_;
+  QString strums_;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY2(!qEnvironmentVariable("XDG_RUNTIME_DIR").isEmpty(), "run through CTest: it starts the suite's PulseAudio server");
+    QVERIFY(dir_.isValid() && config_.isValid());
+    qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());  // before the first QSettings
+    // A down strum (20 ms between strings) every 4 s, five times.
+    constexpr int kRate = 48000;
+    std::vector<float> all;
+    for (int strum = 0; strum < 5; ++strum) {
+      std::vector<tavro::TStiffString> strings;
+      for (int i = 0; i < 6; ++i) {
+        tavro::TStiffString s;
+        s.Hz = 440.0 * std::pow(2.0, (kStrings[i] - 69) / 12.0 + kCents[i] / 1200.0);
+        s.StartSeconds = 0.05 + 0.02 * i;
+        s.Level = 0.15;
+        strings.push_back(s);
+      }
+      const std::vector<float> one = tavro::StrumStiffStrings(strings, kRate, 4.0, static_cast<std::uint32_t>(strum + 1));
+      all.insert(all.end(), one.begin(), one.end());
+    }
+    strums_ = dir_.path() + "/strums.wav";
+    QVERIFY(WriteWav(strums_, all, kRate));
+  }
+
+  void allStrings_showsEveryStringOfAPlayedStrum() {
+    TGstPreciseCapture device;
+    TSharedCapture capture(&device);
+    TTunerWindow window(&capture, nullptr);
+    window.TuningBox()->setCurrentText("Standard E");
+    window.ModeBox()->setCurrentIndex(1);
+    QVERIFY(window.AllStrings());
+    TStrumPanel* panel = window.StrumPanel();
+    QCOMPARE(panel->Rows(), 6);
+    QCOMPARE(panel->NoteText(0), QString("E4"));
+    QCOMPARE(panel->NoteText(5), QString("E2"));
+    tavro_test::Player player;
+    QVERIFY2(player.Play(strums_), "paplay did not start");
+    window.show();
+    // The readings of a whole strum (all six heard), within two strums.
+    QVERIFY2(WaitUntil([&] {
+               const auto& r = panel->Reading();
+               return r && std::all_of(r->Strings.begin(), r->Strings.end(), [](const auto& s) { return s.Heard; });
+             }, 10000),
+             qPrintable("no strum read: " + window.StatusLabel()->text()));
+    for (int row = 0; row < 6; ++row) {
+      const double expected = kCents[5 - row];
+      const double shown = panel->CentsText(row).toDouble();
+      QVERIFY2(std::abs(shown - expected) <= 1.0,
+               qPrintable(QString("string %1 shows %2 cents, played %3").arg(row + 1).arg(panel->CentsText(row)).arg(expected)));
+      const QString state = expected > 3 ? "sharp" : expected < -3 ? "flat" : "in tune";
+      QCOMPARE(panel->StateText(row), state);
+    }
+    player.Stop();
+    window.hide();
+  }
+
+  void mode_isKept_andChromaticHasNone() {
+    {
+      TTunerWindow window(nullptr, nullptr);
+      window.TuningBox()->setCurrentText("Drop D");
+      window.ModeBox()->setCurrentIndex(1);
+    }
+    TTunerWindow again(nullptr, nullptr);
+    QCOMPARE(again.ModeBox()->currentIndex(), 1);
+    QVERIFY(again.AllStrings());
+    QCOMPARE(again.StrumPanel()->NoteText(5), QString("D2"));
+    again.TuningBox()->setCurrentText("Chromatic");
+    QVERIFY(!again.ModeBox()->isEnabled());
+    QVERIFY(!again.AllStrings());
+    again.TuningBox()->setCurrentText("Standard E");
+    QVERIFY(again.AllStrings());
+  }
+};
+
+QTEST_MAIN(TunerStrumWindowTest)
+#include "TunerStrumWindowTest.moc"
