@@ -1,0 +1,106 @@
+#include "chords/NoteEstimator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavro {
+
+namespace {
+
+// Partial weights (f0 + alpha) / (h f0 + beta), Klapuri's values.
+constexpr double kAlphaHz = 52.0;
+constexpr double kBetaHz = 320.0;
+
+double HzOfNote(int note) { return 440.0 * std::exp2((note - 69) / 12.0); }
+
+double Weight(int note, int harmonic) {
+  const double f0 = HzOfNote(note);
+  return (f0 + kAlphaHz) / (harmonic * f0 + kBetaHz);
+}
+
+// Index of the strongest peak within tolerance of pitch, or -1.
+int StrongestNear(std::span<const TSpectralPeak> peaks, double pitch, double tolerance) {
+  auto it = std::lower_bound(peaks.begin(), peaks.end(), pitch - tolerance,
+                             [](const TSpectralPeak& p, double v) { return p.Pitch < v; });
+  int best = -1;
+  for (; it != peaks.end() && it->Pitch <= pitch + tolerance; ++it)
+    if (best < 0 || it->Amplitude > peaks[static_cast<std::size_t>(best)].Amplitude)
+      best = static_cast<int>(it - peaks.begin());
+  return best;
+}
+
+}  // namespace
+
+std::span<const TSoundingNote> TNoteEstimator::Estimate(std::span<const TSpectralPeak> peaks) {
+  notes_.clear();
+  if (peaks.empty()) return notes_;
+  amplitude_.resize(peaks.size());
+  for (std::size_t i = 0; i < peaks.size(); ++i) amplitude_[i] = std::sqrt(peaks[i].Amplitude);
+  const double topPitch = peaks.back().Pitch + kToleranceSemitones;
+  for (int c = 0; c < kCandidates; ++c) {
+    for (int h = 0; h < kHarmonics; ++h) {
+      const double pitch = kLowestNote + c + 12.0 * std::log2(h + 1.0);
+      match_[static_cast<std::size_t>(c)][static_cast<std::size_t>(h)] =
+          pitch > topPitch ? -1 : StrongestNear(peaks, pitch, kToleranceSemitones);
+    }
+  }
+  static const auto weights = [] {
+    std::array<std::array<double, kHarmonics>, kCandidates> w{};
+    for (int c = 0; c < kCandidates; ++c)
+      for (int h = 0; h < kHarmonics; ++h)
+        w[static_cast<std::size_t>(c)][static_cast<std::size_t>(h)] = Weight(kLowestNote + c, h + 1);
+    return w;
+  }();
+
+  std::array<bool, kCandidates> taken{};
+  double first = 0.0;
+  while (static_cast<int>(notes_.size()) < kMostNotes) {
+    int best = -1;
+    double bestSalience = 0.0;
+    for (int c = 0; c < kCandidates; ++c) {
+      if (taken[static_cast<std::size_t>(c)]) continue;
+      double s = 0.0;
+      int partials = 0;
+      for (int h = 0; h < kHarmonics; ++h) {
+        const int i = match_[static_cast<std::size_t>(c)][static_cast<std::size_t>(h)];
+        if (i < 0 || amplitude_[static_cast<std::size_t>(i)] <= 0.0) continue;
+        s += weights[static_cast<std::size_t>(c)][static_cast<std::size_t>(h)] * amplitude_[static_cast<std::size_t>(i)];
+        ++partials;
+      }
+      if (partials >= 2 && s > bestSalience) {
+        bestSalience = s;
+        best = c;
+      }
+    }
+    if (best < 0 || bestSalience < kLeastSalience || bestSalience < kRelativeSalience * first) break;
+    if (notes_.empty()) first = bestSalience;
+    taken[static_cast<std::size_t>(best)] = true;
+    notes_.push_back({kLowestNote + best, bestSalience});
+
+    // Cancel the note's partials down to the mean of their neighbours,
+    // read before any of them is reduced.
+    const auto& row = match_[static_cast<std::size_t>(best)];
+    std::array<double, kHarmonics> before{};
+    for (int h = 0; h < kHarmonics; ++h)
+      before[static_cast<std::size_t>(h)] = row[static_cast<std::size_t>(h)] < 0
+                                                ? 0.0
+                                                : amplitude_[static_cast<std::size_t>(row[static_cast<std::size_t>(h)])];
+    for (int h = 0; h < kHarmonics; ++h) {
+      const int i = row[static_cast<std::size_t>(h)];
+      if (i < 0) continue;
+      double sum = 0.0;
+      int count = 0;
+      for (int j = std::max(0, h - 1); j <= std::min(kHarmonics - 1, h + 1); ++j) {
+        if (row[static_cast<std::size_t>(j)] < 0) continue;
+        sum += before[static_cast<std::size_t>(j)];
+        ++count;
+      }
+      const double smooth = sum / count;
+      double& a = amplitude_[static_cast<std::size_t>(i)];
+      a = std::max(0.0, a - std::min(a, smooth));
+    }
+  }
+  return notes_;
+}
+
+}  // namespace tavro
