@@ -72,6 +72,7 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
     if (lastOnsetSeconds_ < 0.0 || now - lastOnsetSeconds_ > kStrumSeconds) {
       attackSeconds_ = now - kHopSeconds;
       attackSettled_ = false;
+      toldSinceAttack_ = false;
       candidateHops_ = 0;
     }
     lastOnsetSeconds_ = now;
@@ -114,19 +115,26 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
   const bool inAttack = !attackSettled_ && now - attackSeconds_ <= kAttackSeconds;
   if (inAttack) {
     if (chord >= 0 && candidateHops_ >= kSettleHops) {
-      const bool first = events.empty() || lastEventSeconds_ < attackSeconds_;
-      if (first || chord != named_) Tell(chord, attackSeconds_, events);
-      if (!events.empty()) events.back().Heard = heard;
+      if (!toldSinceAttack_ || chord != named_) {
+        Tell(chord, attackSeconds_, events);
+        events.back().Heard = heard;
+        toldSinceAttack_ = true;
+      }
     }
     foreignHops_ = 0;
     return;
   }
   if (!attackSettled_) {
-    // The attack's time is over: if it named nothing, no chord sounds.
+    // The attack's time is over: if it named nothing and what sounds does
+    // not fit the chord named before it (a single note, noise), no chord
+    // sounds.
     attackSettled_ = true;
-    if (named_ >= 0 && lastEventSeconds_ < attackSeconds_) {
-      Tell(-1, attackSeconds_, events);
-      events.back().Heard = heard;
+    if (named_ >= 0 && !toldSinceAttack_) {
+      const TChordTemplate& current = chords_[static_cast<std::size_t>(named_)];
+      if ((heard & ~(current.Required | current.Optional)) != 0 || chord < 0) {
+        Tell(-1, attackSeconds_, events);
+        events.back().Heard = heard;
+      }
     }
   }
   if (named_ >= 0) {

@@ -86,6 +86,7 @@ class TChordRecogniser {
   double attackSeconds_ = -1.0;   // the current strum's attack, -1 before any
   double lastOnsetSeconds_ = -1.0;
   bool attackSettled_ = true;     // the current attack has named a chord, or its time is over
+  bool toldSinceAttack_ = false;  // a name was told since the current attack
   int candidate_ = -1;            // the name of the last frames
   int candidateHops_ = 0;         // how many hops in a row it held
   int foreignHops_ = 0;           // hops in a row with notes outside the named chord

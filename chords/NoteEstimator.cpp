@@ -67,7 +67,7 @@ std::span<const TSoundingNote> TNoteEstimator::Estimate(std::span<const TSpectra
         s += weights[static_cast<std::size_t>(c)][static_cast<std::size_t>(h)] * amplitude_[static_cast<std::size_t>(i)];
         ++partials;
       }
-      if (partials >= 2 && s > bestSalience) {
+      if (partials >= kLeastPartials && s > bestSalience) {
         bestSalience = s;
         best = c;
       }
@@ -95,7 +95,7 @@ std::span<const TSoundingNote> TNoteEstimator::Estimate(std::span<const TSpectra
         sum += before[static_cast<std::size_t>(j)];
         ++count;
       }
-      const double smooth = sum / count;
+      const double smooth = h == 0 ? sum / count : 1e9;
       double& a = amplitude_[static_cast<std::size_t>(i)];
       a = std::max(0.0, a - std::min(a, smooth));
     }

@@ -32,6 +32,8 @@ class TNoteEstimator {
   static constexpr double kToleranceSemitones = 0.4;
   // A note after the first must reach this share of the first's salience.
   static constexpr double kRelativeSalience = 0.25;
+  // A note shows at least this many partials.
+  static constexpr int kLeastPartials = 3;
   // No note below this salience (about a partial at -70 dBFS).
   static constexpr double kLeastSalience = 0.004;
 
