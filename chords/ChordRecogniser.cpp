@@ -69,7 +69,9 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
   for (const double e : hopEnergy_) before += e;
   before = hopEnergy_.empty() ? 0.0 : before / static_cast<double>(hopEnergy_.size());
   if (energy > silence && energy > kOnsetRatio * before) {
-    if (lastOnsetSeconds_ < 0.0 || now - lastOnsetSeconds_ > kStrumSeconds) {
+    // A strum's strings arrive over up to a quarter of a second: no new
+    // attack within its time.
+    if (attackSeconds_ < 0.0 || (now - lastOnsetSeconds_ > kStrumSeconds && now - attackSeconds_ > kAttackSeconds)) {
       attackSeconds_ = now - kHopSeconds;
       attackSettled_ = false;
       toldSinceAttack_ = false;
@@ -131,7 +133,7 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
     attackSettled_ = true;
     if (named_ >= 0 && !toldSinceAttack_) {
       const TChordTemplate& current = chords_[static_cast<std::size_t>(named_)];
-      if ((heard & ~(current.Required | current.Optional)) != 0 || chord < 0) {
+      if ((heard & ~(current.Required | current.Optional)) != 0 || __builtin_popcount(heard) < 2) {
         Tell(-1, attackSeconds_, events);
         events.back().Heard = heard;
       }
@@ -143,10 +145,6 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
     foreignHops_ = (heard & ~all) != 0 ? foreignHops_ + 1 : 0;
     if (foreignHops_ >= kChangeHops && chord >= 0 && candidateHops_ >= kChangeHops) {
       Tell(chord, frameMiddle, events);
-      events.back().Heard = heard;
-      foreignHops_ = 0;
-    } else if (foreignHops_ >= 2 * kChangeHops && chord < 0) {
-      Tell(-1, frameMiddle, events);
       events.back().Heard = heard;
       foreignHops_ = 0;
     }

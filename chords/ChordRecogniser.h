@@ -17,7 +17,7 @@
 //    chord only when notes outside it sound for kChangeHops hops;
 //  - no name is told when no chord sounds: silence (below kSilenceDb), an
 //    attack that names nothing within kAttackSeconds (a single note,
-//    noise), or notes outside the named chord that name nothing.
+//    noise, when the notes heard then do not fit the chord named before).
 // The end of the stream tells nothing: a chord ringing at the end of a file
 // keeps its name.
 #include <span>
@@ -53,7 +53,7 @@ class TChordRecogniser {
   static constexpr double kStrumSeconds = 0.12;    // attacks closer than this to the last are one strum
   static constexpr double kAttackSeconds = 0.35;   // after an attack, names may still improve this long
   static constexpr int kSettleHops = 2;            // a name after an attack holds this many hops
-  static constexpr int kChangeHops = 5;            // a change without an attack holds this many hops
+  static constexpr int kChangeHops = 10;            // a change without an attack holds this many hops
 
   // chords: the library's chords (ReadChordLibrary); sampleRate: 8000 ..
   // 96000 Hz, else std::invalid_argument.
