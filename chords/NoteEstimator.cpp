@@ -36,10 +36,15 @@ std::span<const TSoundingNote> TNoteEstimator::Estimate(std::span<const TSpectra
   if (peaks.empty()) return notes_;
   amplitude_.resize(peaks.size());
   for (std::size_t i = 0; i < peaks.size(); ++i) amplitude_[i] = std::sqrt(peaks[i].Amplitude);
+  static const auto offsets = [] {
+    std::array<double, kHarmonics> o{};
+    for (int h = 0; h < kHarmonics; ++h) o[static_cast<std::size_t>(h)] = 12.0 * std::log2(h + 1.0);
+    return o;
+  }();
   const double topPitch = peaks.back().Pitch + kToleranceSemitones;
   for (int c = 0; c < kCandidates; ++c) {
     for (int h = 0; h < kHarmonics; ++h) {
-      const double pitch = kLowestNote + c + 12.0 * std::log2(h + 1.0);
+      const double pitch = kLowestNote + c + offsets[static_cast<std::size_t>(h)];
       match_[static_cast<std::size_t>(c)][static_cast<std::size_t>(h)] =
           pitch > topPitch ? -1 : StrongestNear(peaks, pitch, kToleranceSemitones);
     }

@@ -12,7 +12,8 @@ namespace tavro {
 
 #define TAVRO_SCAN_USAGE                                          \
   "usage: tavro-scan [--table FILE] [--buffers] AUDIOFILE\n" \
-  "       tavro-scan --pitch [--a4 HZ] AUDIOFILE\n"
+  "       tavro-scan --pitch [--a4 HZ] AUDIOFILE\n" \
+  "       tavro-scan --chords AUDIOFILE\n"
 
 const char* const kScanUsage = TAVRO_SCAN_USAGE;
 
@@ -20,7 +21,8 @@ const char* const kScanHelp =
     TAVRO_SCAN_USAGE
     "\n"
     "Prints the notes of a recording as Tavro's note sampler finds them, or,\n"
-    "with --pitch, its pitch as Tavro's tuner measures it.\n"
+    "with --pitch, its pitch as Tavro's tuner measures it, or, with --chords,\n"
+    "the chords played in it as Tavro's Chord Finder names them.\n"
     "\n"
     "AUDIOFILE is an audio file, or - for standard input. A regular file in a\n"
     "format libsndfile reads (WAV, AIFF, FLAC, Ogg Vorbis, Opus, ...) is decoded\n"
@@ -54,6 +56,16 @@ const char* const kScanHelp =
     "              deviation from it in cents, signed (\"+3.2\", \"-0.4\"); the\n"
     "              last three are empty for a frame without a pitch; e.g.,\n"
     "              with \\t for a tab: \"1.036\\t441.23\\tA4\\t+4.7\", \"1.056\\t\\t\\t\"\n"
+    "  --chords    one line per chord change, run on the file at its own rate\n"
+    "              as --pitch is, tab-separated, no header: the time in seconds\n"
+    "              where the chord starts (3 decimals) and its name exactly as\n"
+    "              spelled in the chord list (\"C#/Dbm7\"); an empty name means\n"
+    "              that no chord sounds from that time on; e.g. \"0.512\\tAm\",\n"
+    "              \"2.730\\t\". Names are judged by their notes: of names with\n"
+    "              the same notes (C6, Am7), one whose root or bass is the lowest\n"
+    "              note heard is given. The chord list \"Chordlst.dat\" and the\n"
+    "              chord file \"Chord.dat\" are read from the current directory,\n"
+    "              as the program reads them\n"
     "A control character in the table's notes is written as \\xHH. On a terminal,\n"
     "standard error shows the progress through a file longer than 10 s.\n"
     "\n"
@@ -72,13 +84,17 @@ const char* const kScanHelp =
     "  --pitch       the pitch report described above (no note table)\n"
     "  --a4 HZ       the reference pitch of A4 for --pitch, 400 to 480 Hz\n"
     "                (default 440), e.g. --a4 442\n"
+    "  --chords      the chord report described above (no note table; not\n"
+    "                with --buffers, --pitch, --a4 or --table)\n"
     "  --help        this text\n"
     "\n"
-    "Exit status: 0 when the file was scanned; 1 when the audio file or the\n"
-    "note table cannot be read, when the file holds no audio stream or no audio\n"
+    "Exit status: 0 when the file was scanned; 1 when the audio file, the\n"
+    "note table or, with --chords, Chordlst.dat or Chord.dat cannot be read\n"
+    "(missing, unreadable, no chords, a bad number or a missing line), when\n"
+    "the file holds no audio stream or no audio\n"
     "was decoded from it, or when the report cannot be written (a message says\n"
     "which, on standard error); 2 for a bad command line (also --a4 outside\n"
-    "400 to 480, or without --pitch).\n";
+    "400 to 480, or without --pitch; --chords with another report option).\n";
 
 namespace {
 
@@ -119,6 +135,8 @@ std::optional<TScanOptions> ParseScanCommandLine(int argc, char** argv) {
       o.Buffers = true;
     } else if (!optionsEnded && arg == "--pitch") {
       o.Pitch = true;
+    } else if (!optionsEnded && arg == "--chords") {
+      o.Chords = true;
     } else if (!optionsEnded && (arg == "--a4" || arg.starts_with("--a4="))) {
       if (arg == "--a4" && i + 1 >= argc) return Wrong("--a4 needs the frequency of A4 in Hz");
       const std::optional<double> hz = ParseA4(arg == "--a4" ? std::string_view(argv[++i]) : arg.substr(5));
@@ -140,6 +158,8 @@ std::optional<TScanOptions> ParseScanCommandLine(int argc, char** argv) {
     }
   }
   if (o.Help) return o;
+  if (o.Chords && (o.Pitch || o.Buffers || o.Table || haveA4))
+    return Wrong("--chords cannot be combined with --pitch, --buffers, --a4 or --table");
   if (haveA4 && !o.Pitch) return Wrong("--a4 sets the reference pitch of --pitch: give --pitch too");
   if (o.Pitch && o.Buffers) return Wrong("--pitch and --buffers are two different reports: give one");
   if (o.Pitch && o.Table) return Wrong("--pitch uses no note table: leave --table out");

@@ -12,6 +12,7 @@ struct TScanOptions {
   std::optional<std::string> Table;  // --table FILE, when given
   bool Buffers = false;              // --buffers
   bool Pitch = false;                // --pitch
+  bool Chords = false;               // --chords
   double A4Hz = kDefaultA4Hz;              // --a4 HZ: the reference for --pitch, 400..480 Hz
   bool Help = false;                 // --help or -h
   std::string Audio;                 // AUDIOFILE; "-" is standard input
