@@ -46,7 +46,7 @@ struct TChordEvent {
 
 class TChordRecogniser {
  public:
-  static constexpr double kFrameSeconds = 0.093;   // analysis frame
+  static constexpr double kFrameSeconds = 0.15;   // analysis frame
   static constexpr double kHopSeconds = 0.010;     // frame step
   static constexpr double kSilenceDb = -60.0;      // frame RMS, dBFS, below which nothing sounds
   static constexpr double kOnsetRatio = 2.0;       // hop energy over the hops before it for an attack

@@ -32,6 +32,9 @@ class TNoteEstimator {
   static constexpr double kToleranceSemitones = 0.4;
   // A note after the first must reach this share of the first's salience.
   static constexpr double kRelativeSalience = 0.25;
+  // A note on a non-octave harmonic of a lower note is dropped below this
+  // share of that note's salience.
+  static constexpr double kHarmonicShare = 1.0;
   // A note shows at least this many partials.
   static constexpr int kLeastPartials = 3;
   // No note below this salience (about a partial at -70 dBFS).
@@ -43,6 +46,9 @@ class TNoteEstimator {
 
  private:
   static constexpr int kCandidates = kHighestNote - kLowestNote + 1;
+  // Lowers the partials of candidate (index from kLowestNote) from
+  // firstHarmonic (0: all; 2: the odd ones from the third) to a smooth envelope.
+  void Cancel(int candidate, int firstHarmonic);
   std::array<std::array<int, kHarmonics>, kCandidates> match_{};  // peak index per partial, -1 none
   std::vector<double> amplitude_;  // compressed, reduced as notes are taken
   std::vector<TSoundingNote> notes_;
