@@ -12,6 +12,14 @@ namespace {
 
 constexpr std::size_t kEnergyHistory = 4;  // hops before the newest that an attack is measured against
 
+bool RateTaken(double rate) { return rate >= kLowestSampleRate && rate <= kHighestSampleRate; }
+
+// Decimation factor for sampleRate: the largest that keeps kAnalysisRate.
+int FactorFor(double sampleRate) {
+  const double rate = RateTaken(sampleRate) ? sampleRate : kLowestSampleRate;
+  return std::max(1, static_cast<int>(rate / TChordRecogniser::kAnalysisRate));
+}
+
 double MeanSquare(std::span<const float> samples) {
   double sum = 0.0;
   for (const float x : samples) sum += static_cast<double>(x) * x;
@@ -22,18 +30,38 @@ double MeanSquare(std::span<const float> samples) {
 
 TChordRecogniser::TChordRecogniser(std::vector<TChordTemplate> chords, double sampleRate)
     : chords_(std::move(chords)),
-      rate_(sampleRate),
-      frameSamples_(static_cast<int>(std::lround(kFrameSeconds * sampleRate))),
-      hopSamples_(static_cast<int>(std::lround(kHopSeconds * sampleRate))),
-      peaks_(sampleRate >= kLowestSampleRate && sampleRate <= kHighestSampleRate ? sampleRate : kLowestSampleRate,
-             static_cast<int>(std::lround(kFrameSeconds * sampleRate))) {
-  if (!(sampleRate >= kLowestSampleRate && sampleRate <= kHighestSampleRate))
-    throw std::invalid_argument("the chord recogniser takes 8000 to 96000 samples a second");
+      inputRate_(sampleRate),
+      decimator_(FactorFor(sampleRate)),
+      rate_((RateTaken(sampleRate) ? sampleRate : kLowestSampleRate) / FactorFor(sampleRate)),
+      frameSamples_(static_cast<int>(std::lround(kFrameSeconds * rate_))),
+      hopSamples_(static_cast<int>(std::lround(kHopSeconds * rate_))),
+      peaks_(rate_, static_cast<int>(std::lround(kFrameSeconds * rate_))) {
+  if (!RateTaken(sampleRate)) throw std::invalid_argument("the chord recogniser takes 8000 to 96000 samples a second");
+  // The filter's margin before the first sample is silence.
+  input_.assign(static_cast<std::size_t>(decimator_.HalfLength()), 0.0f);
+  nextCentre_ = input_.size();
   history_.assign(static_cast<std::size_t>(frameSamples_), 0.0f);
   hop_.reserve(static_cast<std::size_t>(hopSamples_));
 }
 
 void TChordRecogniser::Feed(std::span<const float> block, std::vector<TChordEvent>& events) {
+  if (decimator_.Factor() == 1) {
+    FeedAnalysed(block, events);
+    return;
+  }
+  input_.insert(input_.end(), block.begin(), block.end());
+  const auto half = static_cast<std::size_t>(decimator_.HalfLength());
+  const auto factor = static_cast<std::size_t>(decimator_.Factor());
+  decimated_.clear();
+  for (; nextCentre_ + half < input_.size(); nextCentre_ += factor) decimated_.push_back(decimator_.At(input_, nextCentre_));
+  // Keep what the next centres' filter still reads.
+  const std::size_t keep = nextCentre_ - half;
+  input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(keep));
+  nextCentre_ -= keep;
+  FeedAnalysed(decimated_, events);
+}
+
+void TChordRecogniser::FeedAnalysed(std::span<const float> block, std::vector<TChordEvent>& events) {
   while (!block.empty()) {
     const std::size_t take = std::min(block.size(), static_cast<std::size_t>(hopSamples_) - hop_.size());
     hop_.insert(hop_.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(take));

@@ -4,7 +4,9 @@
 // Called by tavro-scan --chords (a whole file, block after block) and by
 // the Chord Finder window (blocks of the live capture, about 40 ms each).
 //
-// Every hop (kHopSeconds) it analyses the last kFrameSeconds of sound:
+// The sound is first decimated to kAnalysisRate or a little above (the
+// partials it reads lie below 4.2 kHz), then every hop (kHopSeconds) it
+// analyses the last kFrameSeconds of it:
 // spectral peaks (TSpectralPeaks), the notes they make (TNoteEstimator),
 // their pitch classes weighted by salience, and the chord they name
 // (MatchChord). A chord change is an attack (a jump in level) or the
@@ -28,6 +30,7 @@
 #include "chords/ChordMatch.h"
 #include "chords/NoteEstimator.h"
 #include "chords/SpectralPeaks.h"
+#include "tuner/Decimator.h"
 
 namespace tavro {
 
@@ -46,7 +49,8 @@ struct TChordEvent {
 
 class TChordRecogniser {
  public:
-  static constexpr double kFrameSeconds = 0.15;   // analysis frame
+  static constexpr double kAnalysisRate = 10500.0;  // Hz, the least rate analysed after decimation
+  static constexpr double kFrameSeconds = 0.15;    // analysis frame
   static constexpr double kHopSeconds = 0.010;     // frame step
   static constexpr double kSilenceDb = -60.0;      // frame RMS, dBFS, below which nothing sounds
   static constexpr double kOnsetRatio = 2.0;       // hop energy over the hops before it for an attack
@@ -64,14 +68,21 @@ class TChordRecogniser {
   void Feed(std::span<const float> block, std::vector<TChordEvent>& events);
 
   const std::vector<TChordTemplate>& Chords() const { return chords_; }
-  double SampleRate() const { return rate_; }
+  // The rate fed, Hz.
+  double SampleRate() const { return inputRate_; }
 
  private:
   void AnalyseFrame(std::vector<TChordEvent>& events);
+  void FeedAnalysed(std::span<const float> block, std::vector<TChordEvent>& events);
   void Tell(int chord, double seconds, std::vector<TChordEvent>& events);
 
   std::vector<TChordTemplate> chords_;
-  double rate_;
+  double inputRate_;
+  TDecimator decimator_;
+  double rate_;                  // after decimation
+  std::vector<float> input_;     // input samples not yet decimated, with the filter's margin before them
+  std::size_t nextCentre_ = 0;   // index in input_ of the next decimated sample's centre
+  std::vector<float> decimated_;
   int frameSamples_;
   int hopSamples_;
   TSpectralPeaks peaks_;
