@@ -13,16 +13,23 @@
 //     known, median and 90th percentile; goal median <= 150 ms;
 //   - silence: the share of silence, noise and single-note stretches during
 //     which no name is told; goal >= 98 %;
-//   - cost: the analysis alone, as a multiple of real time on one core.
+//   - cost: the analysis alone, as a multiple of real time on one core; and
+//     tavro-scan --chords as a whole process on a 60 s file of these strums
+//     (44.1 kHz 16-bit stereo WAV), median and range of 5 runs; goal >= 100x.
 // TAVRO_BENCH_SOUND_FONTS names a folder to look for FluidR3_GM.sf2 and
 // MuseScore_General_Full.sf3 in when they are not installed;
 // TAVRO_BENCH_VERBOSE=1 lists every miss. Run by scripts/bench.sh.
+#include <sndfile.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <string>
@@ -153,6 +160,44 @@ void Print(const char* what, const TTally& r, const TTally& b) {
   std::printf("  analysis speed (x real time)        %8.0f   %8.0f\n", r.Audio / r.Cpu, b.Audio / b.Cpu);
 }
 
+// tavro-scan --chords on a 60 s file made of clips, as a multiple of real
+// time: {median, lowest, highest} over 5 runs; empty when it cannot run.
+std::vector<double> ScanSpeed(const std::vector<TClip>& clips) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("tavro-chord-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  for (const char* name : {"Chordlst.dat", "Chord.dat"})
+    std::filesystem::copy_file(std::filesystem::path(TAVRO_SOURCE_DIR) / "data" / name, dir / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  constexpr double kSeconds = 60.0;
+  std::vector<float> stereo;
+  for (std::size_t i = 0; stereo.size() < 2 * static_cast<std::size_t>(kSeconds * kStrumRate); ++i)
+    for (const float x : clips[i % clips.size()].Samples) {
+      stereo.push_back(x);
+      stereo.push_back(0.8f * x);
+    }
+  stereo.resize(2 * static_cast<std::size_t>(kSeconds * kStrumRate));
+  SF_INFO info{};
+  info.samplerate = static_cast<int>(kStrumRate);
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  const std::string wav = (dir / "strums60.wav").string();
+  SNDFILE* file = sf_open(wav.c_str(), SFM_WRITE, &info);
+  if (file == nullptr) return {};
+  sf_writef_float(file, stereo.data(), static_cast<sf_count_t>(stereo.size() / 2));
+  sf_close(file);
+  std::vector<double> speeds;
+  const std::string command = "cd '" + dir.string() + "' && '" TAVRO_SCAN "' --chords strums60.wav > lines.txt";
+  for (int run = 0; run < 5; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) return {};
+    speeds.push_back(kSeconds / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::filesystem::remove_all(dir);
+  std::sort(speeds.begin(), speeds.end());
+  return {speeds[2], speeds.front(), speeds.back()};
+}
+
 }  // namespace
 
 int main() {
@@ -187,10 +232,12 @@ int main() {
   std::map<std::string, std::pair<TTally, TTally>> groups;
   std::vector<std::string> misses;
   std::vector<TClip> noise = NoiseClips(7);
+  std::vector<double> scanSpeed;
   for (std::size_t f = 0; f <= fonts.size(); ++f) {
     std::vector<TClip> clips = f < fonts.size() ? RenderStrums(fonts[f], voicings, 11 + static_cast<unsigned>(f))
                                                 : std::move(noise);
     if (f < fonts.size() && clips.empty()) std::printf("(%s could not be loaded)\n", fonts[f].Name.c_str());
+    if (f == 0 && !clips.empty()) scanSpeed = ScanSpeed(clips);
     std::vector<TTimeline> mine(clips.size()), base(clips.size());
     std::vector<std::thread> workers;
     for (int w = 0; w < 2; ++w)
@@ -225,6 +272,12 @@ int main() {
     }
   }
   Print("All", all, allBase);
+  if (scanSpeed.empty()) {
+    std::printf("  tavro-scan --chords, whole process: could not run %s\n", TAVRO_SCAN);
+  } else {
+    std::printf("  tavro-scan --chords, whole process, 60 s WAV: %.0fx real time (range %.0f..%.0f; goal >= 100x)\n",
+                scanSpeed[0], scanSpeed[1], scanSpeed[2]);
+  }
   for (const auto& [key, pair] : groups) Print(key.c_str(), pair.first, pair.second);
   if (verbose)
     for (const std::string& m : misses) std::printf("miss: %s\n", m.c_str());
