@@ -18,17 +18,6 @@ double Weight(int note, int harmonic) {
   return (f0 + kAlphaHz) / (harmonic * f0 + kBetaHz);
 }
 
-// Index of the strongest peak within tolerance of pitch, or -1.
-int StrongestNear(std::span<const TSpectralPeak> peaks, double pitch, double tolerance) {
-  auto it = std::lower_bound(peaks.begin(), peaks.end(), pitch - tolerance,
-                             [](const TSpectralPeak& p, double v) { return p.Pitch < v; });
-  int best = -1;
-  for (; it != peaks.end() && it->Pitch <= pitch + tolerance; ++it)
-    if (best < 0 || it->Amplitude > peaks[static_cast<std::size_t>(best)].Amplitude)
-      best = static_cast<int>(it - peaks.begin());
-  return best;
-}
-
 }  // namespace
 
 void TNoteEstimator::Cancel(int candidate, int firstHarmonic) {
@@ -67,12 +56,18 @@ std::span<const TSoundingNote> TNoteEstimator::Estimate(std::span<const TSpectra
     for (int h = 0; h < kHarmonics; ++h) o[static_cast<std::size_t>(h)] = 12.0 * std::log2(h + 1.0);
     return o;
   }();
-  const double topPitch = peaks.back().Pitch + kToleranceSemitones;
-  for (int c = 0; c < kCandidates; ++c) {
-    for (int h = 0; h < kHarmonics; ++h) {
+  // The strongest peak within tolerance of every partial of every
+  // candidate: for one harmonic the targets rise with the candidate, so one
+  // pass over the peaks serves all candidates.
+  for (int h = 0; h < kHarmonics; ++h) {
+    std::size_t from = 0;
+    for (int c = 0; c < kCandidates; ++c) {
       const double pitch = kLowestNote + c + offsets[static_cast<std::size_t>(h)];
-      match_[static_cast<std::size_t>(c)][static_cast<std::size_t>(h)] =
-          pitch > topPitch ? -1 : StrongestNear(peaks, pitch, kToleranceSemitones);
+      while (from < peaks.size() && peaks[from].Pitch < pitch - kToleranceSemitones) ++from;
+      int best = -1;
+      for (std::size_t i = from; i < peaks.size() && peaks[i].Pitch <= pitch + kToleranceSemitones; ++i)
+        if (best < 0 || peaks[i].Amplitude > peaks[static_cast<std::size_t>(best)].Amplitude) best = static_cast<int>(i);
+      match_[static_cast<std::size_t>(c)][static_cast<std::size_t>(h)] = best;
     }
   }
   static const auto weights = [] {

@@ -210,7 +210,9 @@ std::vector<TClip> RenderStrums(const TSoundFont& font, const std::vector<TVoici
           ons.push_back({gap * static_cast<double>(i), s, kOpen[static_cast<std::size_t>(s)] + f[static_cast<std::size_t>(s)],
                          vel, bend});
         }
-        if (Render(synth, kGuitars[count % 4], ons, clip)) clips.push_back(std::move(clip));
+        // Both takes of a voicing on one guitar, so that the in-tune and
+        // detuned (and down and up) figures compare like with like.
+        if (Render(synth, kGuitars[v % 4], ons, clip)) clips.push_back(std::move(clip));
       }
     }
     for (int note = 40; note <= 84; note += 2, ++count) {
