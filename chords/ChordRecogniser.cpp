@@ -26,6 +26,21 @@ double MeanSquare(std::span<const float> samples) {
   return samples.empty() ? 0.0 : sum / static_cast<double>(samples.size());
 }
 
+// True when every note lies on the harmonic series of the lowest (an
+// octave, a twelfth, two octaves, ... above it): one string's partials
+// read as notes, not a chord. Intervals of a chord within an octave of its
+// lowest note are never on that series.
+bool OneHarmonicSeries(std::span<const TSoundingNote> notes) {
+  if (notes.empty()) return false;
+  int lowest = notes.front().Note;
+  for (const TSoundingNote& n : notes) lowest = std::min(lowest, n.Note);
+  for (const TSoundingNote& n : notes) {
+    const double ratio = std::exp2((n.Note - lowest) / 12.0);
+    if (std::abs(12.0 * std::log2(ratio / std::round(ratio))) > 0.3) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TChordRecogniser::TChordRecogniser(std::vector<TChordTemplate> chords, double sampleRate)
@@ -127,7 +142,7 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
     if (strongest > 0.0)
       for (double& w : weights) w /= strongest;
     heard = HeardPitchClasses(weights);
-    chord = MatchChord(chords_, weights, lowest < 0 ? -1 : lowest % 12);
+    if (!OneHarmonicSeries(notes)) chord = MatchChord(chords_, weights, lowest < 0 ? -1 : lowest % 12);
   }
   if (chord == candidate_) {
     ++candidateHops_;
