@@ -80,9 +80,7 @@ std::span<const TSpectralPeak> TSpectralPeaks::Analyse(std::span<const float> fr
   const double bandRatio = std::exp2(kBandOctaves);
   for (int lo = first; lo <= last;) {
     const int hi = std::min(last, std::max(lo + 8, static_cast<int>(lo * bandRatio)));
-    // Every other bin: neighbours of a zero-padded spectrum go together.
-    scratch_.clear();
-    for (int k = lo; k <= hi; k += 2) scratch_.push_back(power_[static_cast<std::size_t>(k)]);
+    scratch_.assign(power_.begin() + lo, power_.begin() + hi + 1);
     const auto q = scratch_.begin() + static_cast<std::ptrdiff_t>(kFloorQuantile * static_cast<double>(scratch_.size() - 1));
     std::nth_element(scratch_.begin(), q, scratch_.end());
     std::fill(floor_.begin() + lo, floor_.begin() + hi + 1, *q);
