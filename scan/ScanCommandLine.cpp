@@ -15,6 +15,7 @@ namespace tavro {
   "usage: tavro-scan [--table FILE] [--buffers] AUDIOFILE\n" \
   "       tavro-scan --pitch [--a4 HZ] AUDIOFILE\n" \
   "       tavro-scan --strum [--tuning NAME] [--a4 HZ] AUDIOFILE\n"
+  "       tavro-scan --chords AUDIOFILE\n"
 
 const char* const kScanUsage = TAVRO_SCAN_USAGE;
 
@@ -24,8 +25,9 @@ constexpr const char* kHelpTemplate =
     TAVRO_SCAN_USAGE
     "\n"
     "Prints the notes of a recording as Tavro's note sampler finds them, or,\n"
-    "with --pitch, its pitch as Tavro's tuner measures it, or, with --strum,\n"
-    "every string's cents in each strum.\n"
+    "with --pitch, its pitch as Tavro's tuner measures it, with --strum,\n"
+    "every string's cents in each strum, or, with --chords, the chords played\n"
+    "in it as Tavro's Chord Finder names them.\n"
     "\n"
     "AUDIOFILE is an audio file, or - for standard input. A regular file in a\n"
     "format libsndfile reads (WAV, AIFF, FLAC, Ogg Vorbis, Opus, ...) is decoded\n"
@@ -73,6 +75,16 @@ constexpr const char* kHelpTemplate =
     "              signed (\"+3.2\", \"-0.4\", \"+0.0\"); the last two are empty\n"
     "              for a string not heard; e.g. \"2.315\\t6\\tE2\\t82.53\\t+2.7\";\n"
     "              the file is read as for --pitch\n"
+  --chords    one line per chord change, run on the file at its own rate\n"
+    "              as --pitch is, tab-separated, no header: the time in seconds\n"
+    "              where the chord starts (3 decimals) and its name exactly as\n"
+    "              spelled in the chord list (\"C#/Dbm7\"); an empty name means\n"
+    "              that no chord sounds from that time on; e.g. \"0.512\\tAm\",\n"
+    "              \"2.730\\t\". Names are judged by their notes: of names with\n"
+    "              the same notes (C6, Am7), one whose root or bass is the lowest\n"
+    "              note heard is given. The chord list \"Chordlst.dat\" and the\n"
+    "              chord file \"Chord.dat\" are read from the current directory,\n"
+    "              as the program reads them\n"
     "A control character in the table's notes is written as \\xHH. On a terminal,\n"
     "standard error shows the progress through a file longer than 10 s.\n"
     "\n"
@@ -94,15 +106,19 @@ constexpr const char* kHelpTemplate =
     "                \"Standard E\"): %TUNINGS%\n"
     "  --a4 HZ       the reference pitch of A4 for --pitch or --strum, 400 to\n"
     "                480 Hz (default 440), e.g. --a4 442\n"
+    "  --chords      the chord report described above (no note table; not\n"
+    "                with --buffers, --pitch, --strum, --a4, --tuning or --table)\n"
     "  --help        this text\n"
     "\n"
-    "Exit status: 0 when the file was scanned; 1 when the audio file or the\n"
-    "note table cannot be read, when the file holds no audio stream or no audio\n"
+    "Exit status: 0 when the file was scanned; 1 when the audio file, the\n"
+    "note table or, with --chords, Chordlst.dat or Chord.dat cannot be read\n"
+    "(missing, unreadable, no chords, a bad number or a missing line), when\n"
+    "the file holds no audio stream or no audio\n"
     "was decoded from it, or when the report cannot be written (a message says\n"
     "which, on standard error); 2 for a bad command line (also --a4 outside\n"
     "400 to 480 or without --pitch or --strum, --tuning without --strum or\n"
     "with a name that is not a tuning with strings, --strum with --pitch,\n"
-    "--buffers or --table).\n";
+    "--buffers or --table; --chords with another report option).\n";
 
 }  // namespace
 
@@ -197,6 +213,8 @@ std::optional<TScanOptions> ParseScanCommandLine(int argc, char** argv) {
       if (arg == "--tuning" && i + 1 >= argc) return Wrong("--tuning needs the name of a tuning");
       o.Tuning = arg == "--tuning" ? std::string(argv[++i]) : std::string(arg.substr(9));
       haveTuning = true;
+    } else if (!optionsEnded && arg == "--chords") {
+      o.Chords = true;
     } else if (!optionsEnded && (arg == "--a4" || arg.starts_with("--a4="))) {
       if (arg == "--a4" && i + 1 >= argc) return Wrong("--a4 needs the frequency of A4 in Hz");
       const std::optional<double> hz = ParseA4(arg == "--a4" ? std::string_view(argv[++i]) : arg.substr(5));
@@ -218,6 +236,8 @@ std::optional<TScanOptions> ParseScanCommandLine(int argc, char** argv) {
     }
   }
   if (o.Help) return o;
+  if (o.Chords && (o.Pitch || o.Strum || o.Buffers || o.Table || haveA4 || haveTuning))
+    return Wrong("--chords cannot be combined with --pitch, --strum, --buffers, --a4, --tuning or --table");
   if (haveA4 && !o.Pitch && !o.Strum)
     return Wrong("--a4 sets the reference pitch of --pitch or --strum: give one of them too");
   if (haveTuning && !o.Strum) return Wrong("--tuning sets the tuning of --strum: give --strum too");

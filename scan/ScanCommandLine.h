@@ -13,6 +13,7 @@ struct TScanOptions {
   bool Buffers = false;              // --buffers
   bool Pitch = false;                // --pitch
   bool Strum = false;                // --strum
+  bool Chords = false;               // --chords
   std::string Tuning = "Standard E";  // --tuning NAME: a tuning with strings, for --strum
   double A4Hz = kDefaultA4Hz;              // --a4 HZ: the reference for --pitch or --strum, 400..480 Hz
   bool Help = false;                 // --help or -h

@@ -3,13 +3,15 @@
 //   tavro-scan [--table FILE] [--buffers] AUDIOFILE
 //   tavro-scan --pitch [--a4 HZ] AUDIOFILE
 //   tavro-scan --strum [--tuning NAME] [--a4 HZ] AUDIOFILE
+//   tavro-scan --chords AUDIOFILE
 // Opens AUDIOFILE once (ScanInput; "-" is standard input), decodes it
 // (AudioDecoder: libsndfile or GStreamer) into the capture format
 // (CaptureConverter), cuts it into 2048-sample buffers (TBufferCutter),
 // analyses each and looks loud ones up in the note table (TNoteScanner), and
 // prints the report (ScanReport). With --pitch, the decoded samples go
 // through the tuner's pitch estimator instead (PitchScan); with --strum,
-// through the strum analyser (StrumScan). Exit status: 0
+// through the strum analyser (StrumScan); with --chords, through the chord
+// recogniser (ChordScan). Exit status: 0
 // done, 1 unreadable audio file or note table, no audio, or a report that
 // cannot be written, 2 bad command line.
 // On failure (docs/decisions.md): every wait is bounded (10 s), nothing
@@ -32,10 +34,12 @@
 #include <string_view>
 
 #include "base/CaptureFormat.h"
+#include "chords/ChordLibrary.h"
 #include "sampler/NoteText.h"
 #include "scan/AudioDecoder.h"
 #include "scan/ScanInput.h"
 #include "scan/CaptureConverter.h"
+#include "scan/ChordScan.h"
 #include "scan/PitchScan.h"
 #include "scan/ScanCommandLine.h"
 #include "scan/ReportWriter.h"
@@ -159,6 +163,17 @@ int main(int argc, char** argv) {
     if (!decoder) return 1;
     tavro::TReportWriter report;
     return tavro::RunStrumScan(*decoder, audioName, *tavro::FindTuning(options->Tuning), options->A4Hz, report);
+  }
+  if (options->Chords) {
+    tavro::TChordLibrary library = tavro::ReadChordLibrary(tavro::kChordListName, tavro::kChordFileName);
+    if (!library.Error.empty()) {
+      std::fprintf(stderr, "tavro-scan: cannot read the chords: %s\n", tavro::PrintableText(library.Error).c_str());
+      return 1;
+    }
+    const std::unique_ptr<tavro::TAudioDecoder> decoder = OpenDecoder(*input, audioName);
+    if (!decoder) return 1;
+    tavro::TReportWriter report;
+    return tavro::RunChordScan(*decoder, std::move(library.Chords), audioName, report);
   }
   const std::optional<std::string> tablePath = ChooseTable(*options, argc > 0 ? argv[0] : nullptr);
   if (!tablePath) return 1;

@@ -1,0 +1,47 @@
+#include "chords/ChordMatch.h"
+
+namespace tavro {
+
+TPitchClasses HeardPitchClasses(const TPitchWeights& weights) {
+  TPitchClasses heard = 0;
+  for (std::size_t pc = 0; pc < weights.size(); ++pc)
+    if (weights[pc] >= kHeardWeight) heard |= static_cast<TPitchClasses>(1u << pc);
+  return heard;
+}
+
+int MatchChord(const std::vector<TChordTemplate>& chords, const TPitchWeights& weights, int lowestPitchClass) {
+  const TPitchClasses heard = HeardPitchClasses(weights);
+  if (__builtin_popcount(heard) < 3) return -1;
+  int best = -1;
+  double bestCovered = 0.0;
+  int bestAbsent = 0;
+  bool bestOnBass = false;
+  for (std::size_t i = 0; i < chords.size(); ++i) {
+    const TChordTemplate& chord = chords[i];
+    const auto all = static_cast<TPitchClasses>(chord.Required | chord.Optional);
+    if ((chord.Required & ~heard) != 0 || (heard & ~all) != 0) continue;
+    double covered = 0.0;
+    for (std::size_t pc = 0; pc < 12; ++pc)
+      if ((heard >> pc) & 1u) covered += weights[pc];
+    const int absent = __builtin_popcount(static_cast<TPitchClasses>(all & ~heard));
+    const bool onBass = lowestPitchClass >= 0 && (chord.Root == lowestPitchClass || chord.Bass == lowestPitchClass);
+    bool better = best < 0;
+    if (!better && covered > bestCovered + 1e-9) better = true;
+    if (!better && covered > bestCovered - 1e-9) {
+      if (absent != bestAbsent) {
+        better = absent < bestAbsent;
+      } else {
+        better = onBass && !bestOnBass;
+      }
+    }
+    if (better) {
+      best = static_cast<int>(i);
+      bestCovered = covered;
+      bestAbsent = absent;
+      bestOnBass = onBass;
+    }
+  }
+  return best;
+}
+
+}  // namespace tavro

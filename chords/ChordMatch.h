@@ -1,0 +1,31 @@
+#pragma once
+// Naming a set of heard notes from the chord library: the chord whose notes
+// explain what is heard. Core: no Qt. Called by TChordRecogniser and tests.
+#include <array>
+#include <vector>
+
+#include "chords/ChordLibrary.h"
+
+namespace tavro {
+
+// How strongly each pitch class sounds, 0..1 (1 for the strongest).
+using TPitchWeights = std::array<double, 12>;
+
+// A pitch class counts as heard from this weight on; weaker ones are
+// neither chord notes nor notes against a chord.
+inline constexpr double kHeardWeight = 0.12;
+
+// The pitch classes of weights that count as heard.
+TPitchClasses HeardPitchClasses(const TPitchWeights& weights);
+
+// The index into chords of the chord named for weights, or -1 for none.
+// A chord fits when every one of its required notes is heard, no other
+// pitch class is heard, and at least three of its notes sound. Of the
+// chords that fit, the one that covers the most weight wins; then the one
+// with fewer of its notes not heard (a triad over a seventh chord without
+// its fifth); then one whose root or bass is lowestPitchClass (the
+// lowest note heard, -1 when unknown: Am7 rather than C6 over an A); then
+// the first in list order.
+int MatchChord(const std::vector<TChordTemplate>& chords, const TPitchWeights& weights, int lowestPitchClass);
+
+}  // namespace tavro

@@ -1,0 +1,57 @@
+#pragma once
+// Approximate transcription of one frame for the chord recogniser: which
+// notes sound, from the frame's spectral peaks, by iterative estimation and
+// cancellation (after Klapuri, "Multiple fundamental frequency estimation
+// by summing harmonic amplitudes", ISMIR 2006): every candidate note's
+// salience is the weighted sum of the peaks at its harmonics; the most
+// salient note is taken, its partials are removed from the peaks up to a
+// smooth spectral envelope (so that a partial shared with another note keeps
+// that note's part), and the search goes on until the next note is weak
+// against the first. Core: no Qt. Called by TChordRecogniser.
+#include <array>
+#include <span>
+#include <vector>
+
+#include "chords/SpectralPeaks.h"
+
+namespace tavro {
+
+struct TSoundingNote {
+  int Note = 0;           // MIDI note, kLowestNote..kHighestNote
+  double Salience = 0.0;  // its weighted sum of compressed partial amplitudes, > 0
+};
+
+class TNoteEstimator {
+ public:
+  static constexpr int kLowestNote = 40;   // E2, the open low E string
+  static constexpr int kHighestNote = 88;  // E6, beyond the top string's 24th fret
+  static constexpr int kHarmonics = 12;    // partials summed per note, at most
+  static constexpr int kMostNotes = 6;     // one a string
+  // A partial may lie this many semitones from its equal-tempered place
+  // (a string out of tune, a stretched partial).
+  static constexpr double kToleranceSemitones = 0.4;
+  // A note after the first must reach this share of the first's salience.
+  static constexpr double kRelativeSalience = 0.25;
+  // A note on a non-octave harmonic of a lower note is dropped below this
+  // share of that note's salience.
+  static constexpr double kHarmonicShare = 1.0;
+  // A note shows at least this many partials.
+  static constexpr int kLeastPartials = 3;
+  // No note below this salience (about a partial at -70 dBFS).
+  static constexpr double kLeastSalience = 0.004;
+
+  // The notes sounding in peaks (rising pitch), strongest first. The span is
+  // valid until the next call.
+  std::span<const TSoundingNote> Estimate(std::span<const TSpectralPeak> peaks);
+
+ private:
+  static constexpr int kCandidates = kHighestNote - kLowestNote + 1;
+  // Lowers the partials of candidate (index from kLowestNote) from
+  // firstHarmonic (0: all; 2: the odd ones from the third) to a smooth envelope.
+  void Cancel(int candidate, int firstHarmonic);
+  std::array<std::array<int, kHarmonics>, kCandidates> match_{};  // peak index per partial, -1 none
+  std::vector<double> amplitude_;  // compressed, reduced as notes are taken
+  std::vector<TSoundingNote> notes_;
+};
+
+}  // namespace tavro

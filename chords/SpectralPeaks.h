@@ -1,0 +1,57 @@
+#pragma once
+// The spectral peaks of one analysis frame for the chord recogniser: a
+// Hann-windowed frame, zero-padded to twice its length or more (FFTW), and
+// the local maxima of its magnitude that stand well above the frame's noise
+// floor, with frequency and amplitude refined by a parabola through the log
+// magnitudes. Core: no Qt. Called by TChordRecogniser.
+#include <fftw3.h>
+
+#include <span>
+#include <vector>
+
+namespace tavro {
+
+struct TSpectralPeak {
+  double Pitch = 0.0;      // fractional MIDI note of the peak's frequency (69 = 440 Hz)
+  double Amplitude = 0.0;  // linear; a full-scale sine gives 1
+};
+
+class TSpectralPeaks {
+ public:
+  // Lowest and highest frequency searched for peaks, Hz (the top is also
+  // kept below 0.45 of the sample rate).
+  static constexpr double kLowestHz = 60.0;
+  static constexpr double kHighestHz = 4200.0;
+  // A peak's power must exceed the noise floor of its band (a low
+  // percentile of the band's powers) by this factor...
+  static constexpr double kOverFloor = 30.0;
+  // ... and its amplitude must lie within this many dB of the frame's
+  // strongest peak.
+  static constexpr double kRangeDb = 60.0;
+
+  // sampleRate: 8000..96000 Hz; frameSamples: the frame's length, > 16.
+  TSpectralPeaks(double sampleRate, int frameSamples);
+  ~TSpectralPeaks();
+  TSpectralPeaks(const TSpectralPeaks&) = delete;
+  TSpectralPeaks& operator=(const TSpectralPeaks&) = delete;
+
+  // The peaks of frame (frameSamples samples, oldest first), in rising
+  // frequency. The span is valid until the next call.
+  std::span<const TSpectralPeak> Analyse(std::span<const float> frame);
+
+ private:
+  double rate_;
+  int frameSamples_;
+  int fftSize_;
+  std::vector<float> window_;
+  double windowSum_ = 0.0;
+  float* time_ = nullptr;
+  fftwf_complex* spectrum_ = nullptr;
+  fftwf_plan plan_ = nullptr;
+  std::vector<float> power_;
+  std::vector<float> floor_;
+  std::vector<float> scratch_;
+  std::vector<TSpectralPeak> peaks_;
+};
+
+}  // namespace tavro
