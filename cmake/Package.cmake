@@ -13,14 +13,16 @@ fingering on a drawn guitar neck, and keeps a list of the notes that
 you can save as text. Its Tuner window shows the note, its frequency
 and its cents against the nearest note or the string being tuned, for
 a reference A4 and a tuning you choose (standard, drop, open and bass
-tunings among them). The input device is chosen in Preferences, and
+tunings among them), one string at a time or every string from one
+strum. The input device is chosen in Preferences, and
 the settings are kept in ~/.config/tavro/tavro.ini. Tavro also looks
 up the fingerings of chords, and plays MIDI and video files and audio
 CDs with their progress.
 
 The command tavro-scan prints the notes of a recording, found by the
-same analysis as live sampling, or with --pitch its pitch every 20 ms
-as the Tuner measures it.]])
+same analysis as live sampling, with --pitch its pitch every 20 ms
+as the Tuner measures it, with --strum every string's cents in each
+strum, or with --chords the chords played in it.]])
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAVRO_PACKAGE_MAINTAINER}")
