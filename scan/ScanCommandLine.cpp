@@ -14,7 +14,7 @@ namespace tavro {
 #define TAVRO_SCAN_USAGE                                          \
   "usage: tavro-scan [--table FILE] [--buffers] AUDIOFILE\n" \
   "       tavro-scan --pitch [--a4 HZ] AUDIOFILE\n" \
-  "       tavro-scan --strum [--tuning NAME] [--a4 HZ] AUDIOFILE\n"
+  "       tavro-scan --strum [--tuning NAME] [--a4 HZ] AUDIOFILE\n" \
   "       tavro-scan --chords AUDIOFILE\n"
 
 const char* const kScanUsage = TAVRO_SCAN_USAGE;
@@ -75,7 +75,7 @@ constexpr const char* kHelpTemplate =
     "              signed (\"+3.2\", \"-0.4\", \"+0.0\"); the last two are empty\n"
     "              for a string not heard; e.g. \"2.315\\t6\\tE2\\t82.53\\t+2.7\";\n"
     "              the file is read as for --pitch\n"
-  --chords    one line per chord change, run on the file at its own rate\n"
+    "  --chords    one line per chord change, run on the file at its own rate\n"
     "              as --pitch is, tab-separated, no header: the time in seconds\n"
     "              where the chord starts (3 decimals) and its name exactly as\n"
     "              spelled in the chord list (\"C#/Dbm7\"); an empty name means\n"

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -101,17 +102,21 @@ class TunerStrumWindowTest : public QObject {
     tavro_test::Player player;
     QVERIFY2(player.Play(strums_), "paplay did not start");
     window.show();
-    // The readings of a whole strum (all six heard), within two strums.
+    // The settled readings of a whole strum (all six heard, read on its
+    // longest stretch), within three strums.
     QVERIFY2(WaitUntil([&] {
                const auto& r = panel->Reading();
-               return r && std::all_of(r->Strings.begin(), r->Strings.end(), [](const auto& s) { return s.Heard; });
-             }, 10000),
+               return r && r->Final &&
+                      std::all_of(r->Strings.begin(), r->Strings.end(), [](const auto& s) { return s.Heard; });
+             }, 14000),
              qPrintable("no strum read: " + window.StatusLabel()->text()));
+    QString shown;
+    for (int row = 0; row < 6; ++row) shown += panel->NoteText(row) + " " + panel->CentsText(row) + "; ";
     for (int row = 0; row < 6; ++row) {
       const double expected = kCents[5 - row];
       const double shown = panel->CentsText(row).toDouble();
       QVERIFY2(std::abs(shown - expected) <= 1.0,
-               qPrintable(QString("string %1 shows %2 cents, played %3").arg(row + 1).arg(panel->CentsText(row)).arg(expected)));
+               qPrintable(QString("string %1 shows %2 cents, played %3 (%4)").arg(row + 1).arg(panel->CentsText(row)).arg(expected).arg(shown)));
       const QString state = expected > 3 ? "sharp" : expected < -3 ? "flat" : "in tune";
       QCOMPARE(panel->StateText(row), state);
     }
