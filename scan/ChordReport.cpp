@@ -1,14 +1,12 @@
 #include "scan/ChordReport.h"
 
-#include <charconv>
+#include "scan/PitchReport.h"
 
 namespace tavro {
 
 std::string ChordReportLine(const TChordEvent& event) {
-  char text[64];
-  const std::to_chars_result r =
-      std::to_chars(text, text + sizeof text, event.Seconds, std::chars_format::fixed, 3);
-  std::string line(text, r.ptr);
+  std::string line;
+  AppendFixed(line, event.Seconds, 3);
   line += '\t';
   line += event.Name;
   return line;

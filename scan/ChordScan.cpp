@@ -5,6 +5,7 @@
 #include "chords/ChordRecogniser.h"
 #include "scan/ChordReport.h"
 #include "scan/PitchInput.h"
+#include "scan/ScanEnd.h"
 #include "scan/ScanProgress.h"
 
 namespace tavro {
@@ -30,15 +31,7 @@ int RunChordScan(TAudioDecoder& decoder, std::vector<TChordTemplate> chords, con
   }
   if (const std::optional<std::string> line = lines.Finish()) report.Add(*line);
   progress.Finish();
-  if (input.Decoded() == 0 && input.Error().empty()) {
-    std::fprintf(stderr, "tavro-scan: no audio decoded from %s\n", audioName.c_str());
-    return 1;
-  }
-  if (!report.Finish()) return 1;
-  if (!input.Error().empty()) {
-    std::fprintf(stderr, "tavro-scan: cannot decode %s: %s\n", audioName.c_str(), input.Error().c_str());
-    return 1;
-  }
+  if (const int status = EndOfScan(input.Decoded(), input.Error(), audioName, report); status != 0) return status;
   const double seconds = static_cast<double>(fed) / input.Rate();
   if (seconds < TChordRecogniser::kFrameSeconds) {
     std::fprintf(stderr, "tavro-scan: %s holds %.3f s of audio, less than one frame of %.0f ms: nothing to analyse\n",

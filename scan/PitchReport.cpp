@@ -7,17 +7,11 @@
 
 namespace tavro {
 
-namespace {
-
-// value in fixed notation with decimals digits after the point; to_chars
-// never looks at the locale.
 void AppendFixed(std::string& out, double value, int decimals) {
   char text[64];
   const std::to_chars_result r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
   out.append(text, r.ptr);
 }
-
-}  // namespace
 
 std::string SignedCents(double cents) {
   std::string magnitude;

@@ -13,6 +13,11 @@ namespace tavro {
 // 10 ms hop (bench/bench_tavro_scan_pitch measures the whole program).
 inline constexpr double kPitchScanHopSeconds = 0.020;
 
+// Appends value (finite) in fixed notation with decimals digits after the
+// point, the same in every locale (std::to_chars never looks at it). The
+// reports' numbers are all written with it.
+void AppendFixed(std::string& out, double value, int decimals);
+
 // cents (finite) with a sign and one decimal: "+3.2", "-0.4"; a value that
 // rounds to zero is "+0.0", never "-0.0".
 std::string SignedCents(double cents);

@@ -6,6 +6,7 @@
 #include "scan/PitchChunks.h"
 #include "scan/PitchInput.h"
 #include "scan/PitchReport.h"
+#include "scan/ScanEnd.h"
 #include "scan/ScanProgress.h"
 #include "tuner/PitchEstimator.h"
 
@@ -61,15 +62,7 @@ int RunPitchScan(TAudioDecoder& decoder, const std::function<std::unique_ptr<TAu
     result = RunOnePass(decoder, a4Hz, report, progress);
   }
   progress.Finish();
-  if (result.Decoded == 0 && result.Error.empty()) {
-    std::fprintf(stderr, "tavro-scan: no audio decoded from %s\n", audioName.c_str());
-    return 1;
-  }
-  if (!report.Finish()) return 1;
-  if (!result.Error.empty()) {
-    std::fprintf(stderr, "tavro-scan: cannot decode %s: %s\n", audioName.c_str(), result.Error.c_str());
-    return 1;
-  }
+  if (const int status = EndOfScan(result.Decoded, result.Error, audioName, report); status != 0) return status;
   if (result.Lines == 0) {
     const TPitchEstimator estimator(PitchInputRate(decoder.Rate()), kPitchScanHopSeconds);
     std::fprintf(stderr, "tavro-scan: %s holds %.3f s of audio, less than one frame of %.0f ms: nothing to analyse\n",

@@ -1,21 +1,10 @@
 #include "scan/StrumReport.h"
 
-#include <charconv>
 
 #include "scan/PitchReport.h"
 #include "tuner/NoteNames.h"
 
 namespace tavro {
-
-namespace {
-
-void AppendFixed(std::string& out, double value, int decimals) {
-  char text[64];
-  const std::to_chars_result r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-  out.append(text, r.ptr);
-}
-
-}  // namespace
 
 std::vector<std::string> StrumReportLines(const TStrumReading& reading) {
   std::vector<std::string> lines;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "scan/PitchInput.h"
+#include "scan/ScanEnd.h"
 #include "scan/ScanProgress.h"
 #include "scan/StrumReport.h"
 #include "tuner/StrumAnalyser.h"
@@ -42,16 +43,7 @@ int RunStrumScan(TAudioDecoder& decoder, const std::string& audioName, const TTu
     Report(readings, report);
   }
   progress.Finish();
-  if (input.Decoded() == 0 && input.Error().empty()) {
-    std::fprintf(stderr, "tavro-scan: no audio decoded from %s\n", audioName.c_str());
-    return 1;
-  }
-  if (!report.Finish()) return 1;
-  if (!input.Error().empty()) {
-    std::fprintf(stderr, "tavro-scan: cannot decode %s: %s\n", audioName.c_str(), input.Error().c_str());
-    return 1;
-  }
-  return 0;
+  return EndOfScan(input.Decoded(), input.Error(), audioName, report);
 }
 
 }  // namespace tavro
