@@ -103,6 +103,7 @@ TChordFinder::TChordFinder(TSharedCapture* capture, IHelpViewer* help, IFileDial
   layout->addWidget(status_);
   setTabOrder(history_, clear_);
   setTabOrder(clear_, save_);
+  resize(560, 520);
 }
 
 TChordFinder::~TChordFinder() {

@@ -28,7 +28,7 @@ QSize TFretView::sizeHint() const {
 
 QSize TFretView::minimumSizeHint() const {
   const int line = fontMetrics().height();
-  return {line * 32, line * 8};
+  return {line * 24, line * 7};
 }
 
 void TFretView::paintEvent(QPaintEvent*) {
