@@ -178,7 +178,7 @@ void TMain::BuildMenu() {
   Tuner1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   ChordFinder1 = item(View1, "ChordFinder1", "&Chord Finder", &TMain::ChordFinder1Click);
   ChordFinder1->setCheckable(true);
-  ChordFinder1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+  ChordFinder1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
 
   Help1 = menu("Help1", "&Help");
   Contents1 = item(Help1, "Contents1", "&Contents", &TMain::Contents1Click);

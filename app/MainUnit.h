@@ -92,7 +92,7 @@ class TMain : public QMainWindow {
   QAction* Frestboard1 = nullptr;  // View > "&Fretboard"
   QAction* Preferences1 = nullptr; // File > "&Preferences...": the input device
   QAction* Tuner1 = nullptr;       // View > "&Tuner" (Ctrl+T), checked while the Tuner window shows
-  QAction* ChordFinder1 = nullptr; // View > "&Chord Finder" (Ctrl+K), checked while the Chord Finder shows
+  QAction* ChordFinder1 = nullptr; // View > "&Chord Finder" (Ctrl+Shift+K), checked while the Chord Finder shows
 
   // --- published handlers ---
   void FormCreate();

@@ -3,7 +3,7 @@
 #include "app/MainUnit.h"
 #include "chords/ChordFinder.h"
 
-// View > "&Chord Finder" (Ctrl+K): the item's check says whether the Chord
+// View > "&Chord Finder" (Ctrl+Shift+K): the item's check says whether the Chord
 // Finder window is shown; choosing it shows the window and brings it to the
 // front, or hides it (which leaves the shared capture).
 void TMain::ChordFinder1Click() {

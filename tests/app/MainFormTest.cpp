@@ -179,7 +179,7 @@ class MainFormTest : public QObject {
       texts << (a->isSeparator() ? QString() : a->text());
       // Access keys only; the listening windows alone have a shortcut key as well.
       if (a->objectName() == "Tuner1") QCOMPARE(a->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
-      else if (a->objectName() == "ChordFinder1") QCOMPARE(a->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
+      else if (a->objectName() == "ChordFinder1") QCOMPARE(a->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
       else QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->objectName()));
     }
     QCOMPARE(names, items);
@@ -287,15 +287,19 @@ class MainFormTest : public QObject {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("window");
     QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
     QTest::addColumn<qint64>("topic");
-    QTest::newRow("Tuner") << "Tuner1" << "Tuner" << int(Qt::Key_T) << qint64(TTunerWindow::kHelpContext);
+    QTest::newRow("Tuner") << "Tuner1" << "Tuner" << int(Qt::Key_T) << int(Qt::ControlModifier)
+                           << qint64(TTunerWindow::kHelpContext);
+    // Ctrl+K alone deletes to the end of the line in a text field on X11.
     QTest::newRow("Chord Finder") << "ChordFinder1" << "ChordFinder" << int(Qt::Key_K)
-                                  << qint64(TChordFinder::kHelpContext);
+                                  << int(Qt::ControlModifier | Qt::ShiftModifier) << qint64(TChordFinder::kHelpContext);
   }
   void listeningItem_showsAndHidesItsWindow_checkFollowsIt_andF1OpensItsTopic() {
     QFETCH(QString, item);
     QFETCH(QString, window);
     QFETCH(int, key);
+    QFETCH(int, modifiers);
     QFETCH(qint64, topic);
     ShellFixture f;
     TMain* form = f.form();
@@ -312,14 +316,17 @@ class MainFormTest : public QObject {
     QVERIFY(!side->isVisible());
     QVERIFY(!action->isChecked());
 
+    // The shortcut works with the keyboard in the notes list, a text field.
     QVERIFY(ShowAndActivate(form));
-    QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::ControlModifier);
+    form->Memo1->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Memo1));
+    QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_VERIFY(side->isVisible());
     QVERIFY(action->isChecked());
     QVERIFY(ShowAndActivate(side));
     QTest::keyClick(side->windowHandle(), Qt::Key_F1);
     QCOMPARE(f.help.calls, (HelpCalls{{hcContext, topic}}));
-    QTest::keyClick(side->windowHandle(), Qt::Key(key), Qt::ControlModifier);
+    QTest::keyClick(side->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_VERIFY(!side->isVisible());
     QVERIFY(!action->isChecked());
   }
