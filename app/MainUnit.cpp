@@ -176,6 +176,9 @@ void TMain::BuildMenu() {
   Tuner1 = item(View1, "Tuner1", "&Tuner", &TMain::Tuner1Click);
   Tuner1->setCheckable(true);
   Tuner1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+  ChordFinder1 = item(View1, "ChordFinder1", "&Chord Finder", &TMain::ChordFinder1Click);
+  ChordFinder1->setCheckable(true);
+  ChordFinder1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
 
   Help1 = menu("Help1", "&Help");
   Contents1 = item(Help1, "Contents1", "&Contents", &TMain::Contents1Click);

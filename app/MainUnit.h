@@ -19,6 +19,7 @@
 //   chords/Fingering.cpp    MarkFingering, Fretboard1Click
 //   player/MediaPage.cpp    Open1Click, OpenCD1Click, Timer1Timer
 //   tuner/TunerMenu.cpp     Tuner1Click
+//   chords/ChordFinderMenu.cpp  ChordFinder1Click
 #include <QMainWindow>
 #include <cstdint>
 #include <memory>
@@ -91,6 +92,7 @@ class TMain : public QMainWindow {
   QAction* Frestboard1 = nullptr;  // View > "&Fretboard"
   QAction* Preferences1 = nullptr; // File > "&Preferences...": the input device
   QAction* Tuner1 = nullptr;       // View > "&Tuner" (Ctrl+T), checked while the Tuner window shows
+  QAction* ChordFinder1 = nullptr; // View > "&Chord Finder" (Ctrl+Shift+K), checked while the Chord Finder shows
 
   // --- published handlers ---
   void FormCreate();
@@ -106,6 +108,9 @@ class TMain : public QMainWindow {
   // View > Tuner: shows the Tuner window (and brings it to the front) when
   // the item becomes checked, hides it when unchecked.
   void Tuner1Click();
+  // View > Chord Finder: shows the Chord Finder window (and brings it to the
+  // front) when the item becomes checked, hides it when unchecked.
+  void ChordFinder1Click();
   void ComboBox1Change();
   void Contents1Click();
   void SearchforHelpOn1Click();

@@ -5,6 +5,7 @@
 #include "app/AbUnit.h"
 #include "app/MainUnit.h"
 #include "app/SpUnit.h"
+#include "chords/ChordFinder.h"
 #include "chords/FretUnit.h"
 #include "sampler/AudUnit.h"
 #include "platform/SharedCapture.h"
@@ -30,8 +31,13 @@ TTavroForms::TTavroForms(const TServices& services, std::unique_ptr<TSplashForm>
   // View > Tuner's check follows the window, and its shortcut works in it too.
   QObject::connect(Tuner, &TTunerWindow::VisibilityChanged, main_->Tuner1, &QAction::setChecked);
   Tuner->addAction(main_->Tuner1);
+  chordFinder_ = std::make_unique<TChordFinder>(listening_.get(), services.Help, services.FileDialogs);
+  ChordFinder = chordFinder_.get();
+  // The same for View > Chord Finder.
+  QObject::connect(ChordFinder, &TChordFinder::VisibilityChanged, main_->ChordFinder1, &QAction::setChecked);
+  ChordFinder->addAction(main_->ChordFinder1);
   for (QWidget* side : {static_cast<QWidget*>(Fretboard), static_cast<QWidget*>(AudioInput),
-                        static_cast<QWidget*>(Tuner)}) {
+                        static_cast<QWidget*>(Tuner), static_cast<QWidget*>(ChordFinder)}) {
     side->setAttribute(Qt::WA_QuitOnClose, false);
   }
   // The splash form goes before the loop starts.
@@ -40,6 +46,8 @@ TTavroForms::TTavroForms(const TServices& services, std::unique_ptr<TSplashForm>
 }
 
 TTavroForms::~TTavroForms() {
+  chordFinder_.reset();
+  ChordFinder = nullptr;
   tuner_.reset();
   Tuner = nullptr;
   listening_.reset();

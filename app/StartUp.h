@@ -7,6 +7,7 @@
 //     the splash form is still on screen), Fretboard, AboutBox, AudioInput,
 //     the shared precise capture (on the services' precise capture, following
 //     the input choice), Tuner (listening to it; View > Tuner's check follows it),
+//     ChordFinder (listening to it too; View > Chord Finder's check follows it),
 //     each published through its global instance pointer;
 //   - the splash form is hidden and destroyed;
 //   - closing the control form (File > Exit, the close box, Alt+F4) ends the
@@ -22,6 +23,7 @@ class TAboutBox;
 class TAudioInput;
 class TSplashForm;
 class TTunerWindow;
+class TChordFinder;
 class TSharedCapture;
 
 class TTavroForms {
@@ -29,7 +31,7 @@ class TTavroForms {
   // services: handed to the control form (not owned; they must outlive this
   // object). splash: the splash form on screen during start-up, or nullptr.
   TTavroForms(const TServices& services, std::unique_ptr<TSplashForm> splash);
-  // Tuner, the shared capture, AudioInput, AboutBox, Fretboard, then Main last: its FormDestroy stops a
+  // ChordFinder, Tuner, the shared capture, AudioInput, AboutBox, Fretboard, then Main last: its FormDestroy stops a
   // running capture before the capture memory goes. The globals are cleared.
   ~TTavroForms();
   TTavroForms(const TTavroForms&) = delete;
@@ -40,6 +42,7 @@ class TTavroForms {
   TAboutBox* AboutForm() const { return aboutBox_.get(); }
   TAudioInput* AudioInputForm() const { return audioInput_.get(); }
   TTunerWindow* TunerForm() const { return tuner_.get(); }
+  TChordFinder* ChordFinderForm() const { return chordFinder_.get(); }
   TSharedCapture* Listening() const { return listening_.get(); }
 
  private:
@@ -49,4 +52,5 @@ class TTavroForms {
   std::unique_ptr<TAudioInput> audioInput_;
   std::unique_ptr<TSharedCapture> listening_;  // outlives the windows that listen to it
   std::unique_ptr<TTunerWindow> tuner_;
+  std::unique_ptr<TChordFinder> chordFinder_;
 };

@@ -5,9 +5,8 @@
 #include <QPalette>
 #include <QResizeEvent>
 #include <QWindowStateChangeEvent>
-#include <algorithm>
-#include <limits>
 
+#include "chords/FretPainter.h"
 #include "platform/OuterSize.h"
 
 namespace {
@@ -16,21 +15,6 @@ constexpr int kDesignedLeft = 40;
 constexpr int kDesignedTop = 351;
 constexpr int kDesignedWidth = 703;   // outer
 constexpr int kDesignedHeight = 178;  // outer
-
-QColor ColorOf(tavro::TDrawColor c) {
-  switch (c) {
-    case tavro::TDrawColor::Black: return QColor(0, 0, 0);
-    case tavro::TDrawColor::Yellow: return QColor(255, 255, 0);
-    case tavro::TDrawColor::Grey: return QColor(128, 128, 128);
-    case tavro::TDrawColor::Red: return QColor(255, 0, 0);
-  }
-  return QColor(0, 0, 0);
-}
-
-// Lines are horizontal or vertical, so clamping each end to a range the
-// raster engine handles keeps the visible part of the line exact.
-constexpr std::int64_t kFar = 1 << 24;
-int Clamp(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -kFar, kFar)); }
 
 }  // namespace
 
@@ -58,48 +42,12 @@ QSize TFretboard::OuterSize() const {
 }
 
 void TFretboard::Replay(QPainter& painter, const std::vector<tavro::TDrawStep>& steps) {
-  const std::int64_t w = width();
-  const std::int64_t h = height();
-  for (const tavro::TDrawStep& s : steps) {
-    switch (s.Kind) {
-      case tavro::TDrawKind::PenColor:
-        pen_.setColor(ColorOf(s.Color));
-        painter.setPen(pen_);
-        break;
-      case tavro::TDrawKind::PenWidth:
-        pen_.setWidth(s.Width);
-        painter.setPen(pen_);
-        break;
-      case tavro::TDrawKind::Line:
-        painter.drawLine(Clamp(s.Line.From.X), Clamp(s.Line.From.Y), Clamp(s.Line.To.X), Clamp(s.Line.To.Y));
-        break;
-      case tavro::TDrawKind::Text: {
-        const QString text = QString::fromLatin1(s.Label.Text.data(), static_cast<qsizetype>(s.Label.Text.size()));
-        const QRect at(Clamp(s.Label.At.X), Clamp(s.Label.At.Y), 1, 1);
-        if (!tavro::Overlaps({s.Label.At.X, s.Label.At.Y, s.Label.At.X, s.Label.At.Y}, 64, w, h)) break;
-        // Texts take the font's colour (the window-text colour), not the pen's.
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(at, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
-        painter.setPen(pen_);
-        break;
-      }
-      case tavro::TDrawKind::Circle:
-        // Circles wholly outside the window are skipped: the window clips them.
-        if (!tavro::Overlaps(s.Box, pen_.width(), w, h)) break;
-        painter.drawEllipse(QRectF(static_cast<qreal>(s.Box.Left), static_cast<qreal>(s.Box.Top),
-                                   static_cast<qreal>(s.Box.Right - s.Box.Left),
-                                   static_cast<qreal>(s.Box.Bottom - s.Box.Top)));
-        break;
-    }
-  }
+  tavro_fret::PaintFretSteps(painter, pen_, palette().color(QPalette::WindowText), steps, width(), height());
 }
 
 void TFretboard::FormPaint() {
   QPainter painter(this);
-  painter.setPen(pen_);
-  painter.setBrush(QColor(255, 255, 255));          // the canvas brush: solid white
-  painter.setBackground(QColor(255, 255, 255));     // texts on opaque white
-  painter.setBackgroundMode(Qt::OpaqueMode);
+  tavro_fret::BeginFretCanvas(painter, pen_);
   const QSize outer = OuterSize();
   const tavro::TFretGeometry g = tavro::ComputeFretGeometry(outer.width(), outer.height());
   Replay(painter, tavro::NeckSteps(g));

@@ -52,6 +52,7 @@ class HelpTest : public QObject {
     QTest::newRow("310 media player") << "310" << "mediaplayer.html";
     QTest::newRow("315 chord reference") << "315" << "chordref.html";
     QTest::newRow("320 tuner") << "320" << "tuner.html";
+    QTest::newRow("330 chord finder") << "330" << "chordfinder.html";
     QTest::newRow("how to use help") << "usinghelp" << "usinghelp.html";
   }
   void numberedTopic_isInTheHelp() {
@@ -87,10 +88,11 @@ class HelpTest : public QObject {
     QCOMPARE(model->data(top, Qt::DisplayRole).toString(), QString("Tavro Help Contents"));
     QStringList sections;
     for (int i = 0; i < model->rowCount(top); ++i) sections << model->data(model->index(i, 0, top), Qt::DisplayRole).toString();
-    QCOMPARE(sections, (QStringList{"Guided Tour", "Note Sampler", "Media Player", "Chord Reference", "Tuner", "Menus",
-                                    "How to Use Help"}));
+    QCOMPARE(sections, (QStringList{"Guided Tour", "Note Sampler", "Media Player", "Chord Reference", "Tuner",
+                                    "Chord Finder", "Menus", "How to Use Help"}));
     const QStringList keywords = engine.indexModel()->stringList();
-    for (const char* k : {"Guided Tour", "Note Sampler", "Media Player", "Chord Reference", "Tuner", "sampled notes", "F1"})
+    for (const char* k : {"Guided Tour", "Note Sampler", "Media Player", "Chord Reference", "Tuner", "Chord Finder",
+                          "sampled notes", "F1"})
       QVERIFY2(keywords.contains(k), k);
   }
 
@@ -108,6 +110,7 @@ class HelpTest : public QObject {
     QTest::newRow("F1 Media Player") << int(hcContext) << qint64(310) << int(P::Contents) << "mediaplayer.html";
     QTest::newRow("F1 Chord Reference") << int(hcContext) << qint64(315) << int(P::Contents) << "chordref.html";
     QTest::newRow("F1 Tuner") << int(hcContext) << qint64(320) << int(P::Contents) << "tuner.html";
+    QTest::newRow("F1 Chord Finder") << int(hcContext) << qint64(330) << int(P::Contents) << "chordfinder.html";
     QTest::newRow("How to Use Help") << int(hcHelpOnHelp) << qint64(0) << int(P::Contents) << "usinghelp.html";
   }
   void helpCommand_opensPaneOrTopic() {

@@ -22,6 +22,7 @@
 #include "platform/Gauge.h"
 #include "platform/Settings.h"
 #include "player/MediaPlayer.h"
+#include "chords/ChordFinder.h"
 #include "tuner/TunerWindow.h"
 
 using tavro_test::ShellFixture;
@@ -155,8 +156,8 @@ class MainFormTest : public QObject {
     QTest::addColumn<QStringList>("captions");  // in the same order
     QTest::newRow("File") << "File1" << "&File" << QStringList{"Open1", "OpenCD1", "N1", "Preferences1", "Exit1"}
                           << QStringList{"Open &MIDI/AVI", "Open &CD", "", "&Preferences...", "E&xit"};
-    QTest::newRow("View") << "View1" << "View" << QStringList{"ShowInput1", "Frestboard1", "Tuner1"}
-                          << QStringList{"&Show Input", "&Fretboard", "&Tuner"};
+    QTest::newRow("View") << "View1" << "View" << QStringList{"ShowInput1", "Frestboard1", "Tuner1", "ChordFinder1"}
+                          << QStringList{"&Show Input", "&Fretboard", "&Tuner", "&Chord Finder"};
     QTest::newRow("Help") << "Help1" << "&Help"
                           << QStringList{"Contents1", "Index1", "Procedures1", "SearchforHelpOn1", "Guide1",
                                          "HowtoUseHelp1", "About1"}
@@ -176,8 +177,9 @@ class MainFormTest : public QObject {
     for (const QAction* a : m->actions()) {
       names << a->objectName();
       texts << (a->isSeparator() ? QString() : a->text());
-      // Access keys only; the Tuner alone has a shortcut key as well.
+      // Access keys only; the listening windows alone have a shortcut key as well.
       if (a->objectName() == "Tuner1") QCOMPARE(a->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+      else if (a->objectName() == "ChordFinder1") QCOMPARE(a->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
       else QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->objectName()));
     }
     QCOMPARE(names, items);
@@ -277,31 +279,56 @@ class MainFormTest : public QObject {
     QVERIFY(f.help.calls.empty());
   }
 
-  // View > Tuner shows and hides the Tuner window, from the menu and by
-  // Ctrl+T in either window; the item's check follows the window, also when
-  // the window is closed by itself; F1 in it asks for the Tuner topic.
-  void tunerItem_showsAndHidesTheTuner_checkFollowsIt_andF1OpensItsTopic() {
+  // View > Tuner and View > Chord Finder show and hide their windows, from
+  // the menu and by the shortcut in either window; the item's check follows
+  // the window, also when the window is closed by itself; F1 in it asks for
+  // the window's topic.
+  void listeningItem_showsAndHidesItsWindow_checkFollowsIt_andF1OpensItsTopic_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<qint64>("topic");
+    QTest::newRow("Tuner") << "Tuner1" << "Tuner" << int(Qt::Key_T) << int(Qt::ControlModifier)
+                           << qint64(TTunerWindow::kHelpContext);
+    // Ctrl+K alone deletes to the end of the line in a text field on X11.
+    QTest::newRow("Chord Finder") << "ChordFinder1" << "ChordFinder" << int(Qt::Key_K)
+                                  << int(Qt::ControlModifier | Qt::ShiftModifier) << qint64(TChordFinder::kHelpContext);
+  }
+  void listeningItem_showsAndHidesItsWindow_checkFollowsIt_andF1OpensItsTopic() {
+    QFETCH(QString, item);
+    QFETCH(QString, window);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(qint64, topic);
     ShellFixture f;
     TMain* form = f.form();
-    QVERIFY(Tuner != nullptr);
-    QVERIFY(!Tuner->isVisible() && !form->Tuner1->isChecked() && form->Tuner1->isCheckable());
-    form->Tuner1->trigger();
-    QVERIFY(Tuner->isVisible());
-    QVERIFY(form->Tuner1->isChecked());
-    Tuner->close();
-    QVERIFY(!Tuner->isVisible());
-    QVERIFY(!form->Tuner1->isChecked());
+    auto* action = form->findChild<QAction*>(item);
+    QWidget* side = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == window) side = w;
+    QVERIFY(action != nullptr && side != nullptr);
+    QVERIFY(!side->isVisible() && !action->isChecked() && action->isCheckable());
+    action->trigger();
+    QVERIFY(side->isVisible());
+    QVERIFY(action->isChecked());
+    side->close();
+    QVERIFY(!side->isVisible());
+    QVERIFY(!action->isChecked());
 
+    // The shortcut works with the keyboard in the notes list, a text field.
     QVERIFY(ShowAndActivate(form));
-    QTest::keyClick(form->windowHandle(), Qt::Key_T, Qt::ControlModifier);
-    QTRY_VERIFY(Tuner->isVisible());
-    QVERIFY(form->Tuner1->isChecked());
-    QVERIFY(ShowAndActivate(Tuner));
-    QTest::keyClick(Tuner->windowHandle(), Qt::Key_F1);
-    QCOMPARE(f.help.calls, (HelpCalls{{hcContext, qint64(TTunerWindow::kHelpContext)}}));
-    QTest::keyClick(Tuner->windowHandle(), Qt::Key_T, Qt::ControlModifier);
-    QTRY_VERIFY(!Tuner->isVisible());
-    QVERIFY(!form->Tuner1->isChecked());
+    form->Memo1->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Memo1));
+    QTest::keyClick(form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(side->isVisible());
+    QVERIFY(action->isChecked());
+    QVERIFY(ShowAndActivate(side));
+    QTest::keyClick(side->windowHandle(), Qt::Key_F1);
+    QCOMPARE(f.help.calls, (HelpCalls{{hcContext, topic}}));
+    QTest::keyClick(side->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(!side->isVisible());
+    QVERIFY(!action->isChecked());
   }
 
   // --- About ---
