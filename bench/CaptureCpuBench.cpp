@@ -13,13 +13,14 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -46,6 +47,15 @@ double OtherCpuSeconds(qint64 pid) {
   const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
   if (fields.size() < 13) return -1.0;
   return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// This process's peak resident memory (VmHWM), in MiB; -1 when unknown.
+double PeakRssMiB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1.0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return -1.0;
 }
 
 qint64 ServerPid(const tavro_test::PrivatePulse& pulse) {
@@ -76,8 +86,11 @@ Share Measure(double seconds, qint64 serverPid, const DataCounter& counter) {
   const int d0 = counter.data;
   QElapsedTimer wall;
   wall.start();
-  QDeadlineTimer deadline(qint64(seconds * 1000));
-  while (!deadline.hasExpired()) QTest::qWait(50);
+  // One event loop for the whole span: the program's own wake-ups are all
+  // that run (a polling wait would add its own every few milliseconds).
+  QEventLoop loop;
+  QTimer::singleShot(qint64(seconds * 1000), &loop, &QEventLoop::quit);
+  loop.exec();
   const double elapsed = double(wall.nsecsElapsed()) / 1e9;
   Share share;
   share.program = 100.0 * (ProcessCpuSeconds() - p0) / elapsed;
@@ -100,6 +113,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The server as a desktop runs it: audio to and from clients in shared memory.
+  qputenv("TAVRO_PULSE_SHM", "yes");
   tavro_test::PrivatePulse pulse;
   if (!pulse.Start()) {
     std::fprintf(stderr, "bench_capture_cpu: could not start a PulseAudio server\n");
@@ -140,6 +155,10 @@ int main(int argc, char** argv) {
               "sampling, both windows open", sampling.program, sampling.server, sampling.buffers / seconds,
               qPrintable(note));
   std::printf("  sampling costs %.2f %% of a core over the idle program\n", sampling.program - idle.program);
+  const double total = sampling.program + sampling.server;
+  const double peak = PeakRssMiB();
+  std::printf("  sampling: program + server %.2f %% of a core (goal: at most 1.0), peak RSS %.1f MiB (goal: under 50)\n",
+              total, peak);
   const bool messageShown = !forms->dialogs.shown.empty();
   const QString message = messageShown ? forms->dialogs.shown[0].text : QString();
   forms.reset();

@@ -74,6 +74,10 @@ void TFretboard::MarkFrets(const tavro::TFingering& fingering) {
     marks_.reset();  // nothing of them reaches the screen, now or later
     return;
   }
+  // The same marks at the same size on a window on the screen: the picture
+  // already shows them (the sampler marks every loud buffer, mostly with the
+  // note it marked last).
+  if (marks_ == fingering && marksOuter_ == OuterSize() && testAttribute(Qt::WA_Mapped)) return;
   marks_ = fingering;
   marksOuter_ = OuterSize();
   // A window shown a moment ago (the chord choice shows it and marks at

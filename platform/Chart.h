@@ -6,9 +6,13 @@
 // The display list is kept in data coordinates and mapped to pixels at the
 // current size whenever the chart is painted (platform/ChartTrace.h), so the
 // trace follows the widget when it is resized.
+#include <sys/types.h>
+
 #include <QColor>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "platform/ChartTrace.h"
@@ -24,9 +28,10 @@ class TChart : public QWidget {
   QColor DataColor = QColor(0, 255, 0);   // colour of the trace (lime)
   int LineWidth = 1;                      // width of the trace in pixels
   // The background picture's file name, opened as given (a bare name is
-  // looked for in the current directory). Read whenever a redraw is
-  // prepared; when it cannot be read the plot area is plain white and the
-  // file is not tried again for the life of the chart. Empty: plain white.
+  // looked for in the current directory). Looked at whenever a redraw is
+  // prepared, and decoded again when it has changed; when it cannot be read
+  // the plot area is plain white and the file is not tried again for the
+  // life of the chart. Empty: plain white.
   QString BackgroundFile;
 
   // --- the four operations (called by the data-notification handler) ---
@@ -41,6 +46,17 @@ class TChart : public QWidget {
   void ShowGraph();
 
   const std::vector<tavro::TChartItem>& DisplayList() const { return items_; }
+
+  // Identity of one version of the background file (stat's device, inode,
+  // size, modification time).
+  struct TFileStamp {
+    dev_t Device;
+    ino_t Inode;
+    off_t Size;
+    time_t Seconds;
+    long Nanoseconds;
+    bool operator==(const TFileStamp&) const = default;
+  };
   // True once the background picture failed to be read (never tried again).
   bool BackgroundGivenUp() const { return backgroundGivenUp_; }
 
@@ -48,6 +64,14 @@ class TChart : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The background tiled at the chart's size; null when the plot area is to
+  // be plain white. Called by paintEvent.
+  const QPixmap* Background();
+
   std::vector<tavro::TChartItem> items_;
   bool backgroundGivenUp_ = false;
+  QPixmap tile_;                          // the picture as last decoded
+  QString tileFile_;                      // the name it was decoded from
+  std::optional<TFileStamp> tileStamp_;   // that file's version then
+  QPixmap backdrop_;                      // tile_ tiled over the plot area
 };

@@ -25,7 +25,10 @@ namespace {
 // in fragments of one buffer (~0.3 % of a core instead of ~2.8 % with 10 ms
 // fragments); buffer-time holds two of them, the least the ring buffer
 // accepts. The source is read in its own format, so the server neither
-// converts nor resamples; that happens once, here.
+// converts nor resamples; that happens once, here: mixed to mono in floats,
+// resampled, and only then quantised (with audioconvert's dither) to 8 bits,
+// at a quarter of the source's rate or less. tavro-scan converts files in
+// the same order (scan/CaptureConverter.h).
 std::string CapturePipeline(const tavro_pulse::TSource* source) {
   using namespace tavro;
   const auto bufferUs = static_cast<long>(kBufferSeconds * 1e6 + 0.5);
@@ -37,7 +40,8 @@ std::string CapturePipeline(const tavro_pulse::TSource* source) {
   }
   return "pulsesrc name=src client-name=Tavro latency-time=" + std::to_string(bufferUs) +
          " buffer-time=" + std::to_string(2 * bufferUs) + own +
-         " ! audioconvert ! audioresample"
+         " ! audioconvert ! audio/x-raw,format=F32LE,channels=" + std::to_string(kCaptureChannels) +
+         " ! audioresample ! audio/x-raw,rate=" + rate + " ! audioconvert"
          " ! audio/x-raw,format=U8,rate=" + rate + ",channels=" + std::to_string(kCaptureChannels) +
          " ! audiobuffersplit output-buffer-duration=" + std::to_string(kSamplesPerBuffer) + "/" + rate +
          " strict-buffer-size=true"

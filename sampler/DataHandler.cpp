@@ -44,7 +44,7 @@ void TMain::WaveDataNotify() {
     ShowNote();
     if (ShowFretboard) MarkFingering();
   } else {
-    NoteBox->setText(QStringLiteral(" "));
+    if (NoteBox->text() != QStringLiteral(" ")) NoteBox->setText(QStringLiteral(" "));
   }
 
   // The buffer goes back to the device; Recording is read now, as a dialog

@@ -27,7 +27,10 @@ void ShowLevel() {
 
 void ShowNote() {
   const std::string text = tavro::NoteText(Main->Current);  // 8-bit text
-  Main->NoteBox->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  const QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  // A held note repeats its text buffer after buffer; the box is laid out
+  // again only when the text changes.
+  if (Main->NoteBox->text() != shown) Main->NoteBox->setText(shown);
 }
 
 void TMain::WriteBClick() {
