@@ -1,7 +1,7 @@
 #include "app/RealServices.h"
 
 #include "platform/GstInputSources.h"
-#include "platform/GstPreciseCapture.h"
+#include "platform/PulsePreciseCapture.h"
 #include "platform/GstWaveInput.h"
 #include "platform/InputChoice.h"
 #include "platform/QtFileDialogs.h"
@@ -17,7 +17,7 @@ TRealServices::TRealServices(const QString& helpFile)
       media_(std::make_unique<TMediaBackendFactory>()),
       inputSources_(std::make_unique<TGstInputSources>()),
       inputChoice_(std::make_unique<TInputChoice>()),
-      preciseCapture_(std::make_unique<TGstPreciseCapture>()) {}
+      preciseCapture_(std::make_unique<TPulsePreciseCapture>()) {}
 
 TRealServices::~TRealServices() = default;
 

@@ -16,7 +16,7 @@ class TGstWaveInput;
 class TMediaBackendFactory;
 class TGstInputSources;
 class TInputChoice;
-class TGstPreciseCapture;
+class TPulsePreciseCapture;
 
 class TRealServices {
  public:
@@ -36,5 +36,5 @@ class TRealServices {
   std::unique_ptr<TMediaBackendFactory> media_;  // MIDI, files and the default CD drive
   std::unique_ptr<TGstInputSources> inputSources_;  // the server's capture sources
   std::unique_ptr<TInputChoice> inputChoice_;      // the remembered input device
-  std::unique_ptr<TGstPreciseCapture> preciseCapture_;  // the listening windows' one stream
+  std::unique_ptr<TPulsePreciseCapture> preciseCapture_;  // the listening windows' one stream
 };

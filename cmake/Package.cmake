@@ -50,6 +50,8 @@ set(TAVRO_PACKAGE_DEPENDS
     gstreamer1.0-plugins-ugly
     # the video windows on X (xvimagesink, ximagesink)
     gstreamer1.0-x
+    # FluidSynth, loaded when the first MIDI file opens
+    libfluidsynth3
     # FluidSynth's default General MIDI sound font, as libfluidsynth3 names it
     "timgm6mb-soundfont | sf3-soundfont-gm"
     # the help collection is an SQLite database (the help window, its search)

@@ -9,7 +9,7 @@
 // within kLowestPreciseRate..kHighestPreciseRate, so the server does not
 // resample; otherwise at kFallbackPreciseRate. Blocks say their rate.
 //
-// Implementations: TGstPreciseCapture (platform/GstPreciseCapture.h, the real
+// Implementations: TPulsePreciseCapture (platform/PulsePreciseCapture.h, the real
 // one) and ScriptedPreciseCapture (tests/support/ScriptedPreciseCapture.h);
 // both pass tests/platform/PreciseCaptureContractTest.cpp. User-interface
 // thread only: blocks and the loss are delivered on it.

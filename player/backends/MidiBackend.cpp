@@ -1,6 +1,5 @@
 #include "player/backends/MidiBackend.h"
 
-#include <fluidsynth.h>
 
 #include <QTimer>
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "player/MediaPath.h"
+#include "player/backends/FluidSynthLibrary.h"
 
 namespace {
 
@@ -26,13 +26,13 @@ void KeepFluidError(int, const char* message, void*) {
   gLastFluidError = message != nullptr ? message : "";
 }
 
-void QuietFluidLog() {
+void QuietFluidLog(const tavro::TFluidSynth& fluid) {
   static std::once_flag once;
-  std::call_once(once, [] {
-    fluid_set_log_function(FLUID_ERR, KeepFluidError, nullptr);
-    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-    fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+  std::call_once(once, [&fluid] {
+    fluid.SetLogFunction(FLUID_ERR, KeepFluidError, nullptr);
+    fluid.SetLogFunction(FLUID_WARN, nullptr, nullptr);
+    fluid.SetLogFunction(FLUID_INFO, nullptr, nullptr);
+    fluid.SetLogFunction(FLUID_DBG, nullptr, nullptr);
   });
 }
 
@@ -85,7 +85,6 @@ TMidiBackend::TMidiBackend(std::string audioDriver) : audioDriver_(std::move(aud
 TMidiBackend::~TMidiBackend() { Close(); }
 
 TMediaStatus TMidiBackend::Open(const TMediaOpenRequest& request) {
-  QuietFluidLog();
   subject_ = request.FileName;
   if (request.FileName.empty()) return TMediaStatus::Fail(meNoName, "No file was named to open");
 
@@ -101,33 +100,37 @@ TMediaStatus TMidiBackend::Open(const TMediaOpenRequest& request) {
                                                      ": not a MIDI file, " + read.Error);
   file_ = std::move(read.File);
 
+  std::string missing;
+  fluid_ = tavro::FluidSynth(&missing);
+  if (fluid_ == nullptr) return TMediaStatus::Fail(meDevice, WithDetail("The MIDI synthesizer cannot start", missing));
+  QuietFluidLog(*fluid_);
   TakeFluidError();
-  settings_ = new_fluid_settings();
+  settings_ = fluid_->NewSettings();
   if (settings_ == nullptr) return TMediaStatus::Fail(meDevice, "The MIDI synthesizer cannot start");
-  fluid_settings_setstr(settings_, "audio.driver", audioDriver_.c_str());
+  fluid_->SettingsSetStr(settings_, "audio.driver", audioDriver_.c_str());
   char* font = nullptr;
-  if (fluid_settings_dupstr(settings_, "synth.default-soundfont", &font) != FLUID_OK || font == nullptr ||
+  if (fluid_->SettingsDupStr(settings_, "synth.default-soundfont", &font) != FLUID_OK || font == nullptr ||
       *font == '\0') {
-    fluid_free(font);
+    fluid_->Free(font);
     Close();
     return TMediaStatus::Fail(meDevice, "No General MIDI sound font is installed for the MIDI synthesizer");
   }
   const std::string fontPath = font;
-  fluid_free(font);
+  fluid_->Free(font);
 
-  synth_ = new_fluid_synth(settings_);
-  if (synth_ == nullptr || fluid_synth_sfload(synth_, fontPath.c_str(), 1) == FLUID_FAILED) {
+  synth_ = fluid_->NewSynth(settings_);
+  if (synth_ == nullptr || fluid_->SynthSfLoad(synth_, fontPath.c_str(), 1) == FLUID_FAILED) {
     const std::string detail = TakeFluidError();
     Close();
     return TMediaStatus::Fail(meDevice, WithDetail("The General MIDI sound font " + fontPath + " cannot be loaded", detail));
   }
-  player_ = new_fluid_player(synth_);
-  if (player_ == nullptr || fluid_player_add_mem(player_, file_.Smf.data(), file_.Smf.size()) != FLUID_OK) {
+  player_ = fluid_->NewPlayer(synth_);
+  if (player_ == nullptr || fluid_->PlayerAddMem(player_, file_.Smf.data(), file_.Smf.size()) != FLUID_OK) {
     const std::string detail = TakeFluidError();
     Close();
     return TMediaStatus::Fail(meUnsupportedFile, WithDetail("No media device plays the file " + subject_, detail));
   }
-  driver_ = new_fluid_audio_driver(settings_, synth_);
+  driver_ = fluid_->NewAudioDriver(settings_, synth_);
   if (driver_ == nullptr) {
     const std::string detail = TakeFluidError();
     Close();
@@ -147,10 +150,10 @@ void TMidiBackend::Close() {
   poll_.reset();
   // The audio driver goes first: FluidSynth forbids deleting a player while
   // its synthesizer renders.
-  if (driver_ != nullptr) delete_fluid_audio_driver(driver_);
-  if (player_ != nullptr) delete_fluid_player(player_);
-  if (synth_ != nullptr) delete_fluid_synth(synth_);
-  if (settings_ != nullptr) delete_fluid_settings(settings_);
+  if (driver_ != nullptr) fluid_->DeleteAudioDriver(driver_);
+  if (player_ != nullptr) fluid_->DeletePlayer(player_);
+  if (synth_ != nullptr) fluid_->DeleteSynth(synth_);
+  if (settings_ != nullptr) fluid_->DeleteSettings(settings_);
   driver_ = nullptr;
   player_ = nullptr;
   synth_ = nullptr;
@@ -165,7 +168,7 @@ TMediaCapabilities TMidiBackend::Capabilities() const {
 }
 
 std::uint64_t TMidiBackend::CurrentTick() {
-  const int now = fluid_player_get_current_tick(player_);
+  const int now = fluid_->PlayerGetCurrentTick(player_);
   if (heldTick_) {
     // Caught up when FluidSynth has played since the rewind.
     if (mode_ == mpPlaying && (staleTick_ == 0 || (now >= 0 && static_cast<std::uint64_t>(now) < staleTick_)))
@@ -180,7 +183,7 @@ void TMidiBackend::Poll() {
   if (mode_ != mpPlaying || player_ == nullptr) return;
   // The song has ended when its last event is behind us (FluidSynth itself
   // goes on a little while the last notes ring out).
-  if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE || CurrentTick() >= file_.EndTick) {
+  if (fluid_->PlayerGetStatus(player_) == FLUID_PLAYER_DONE || CurrentTick() >= file_.EndTick) {
     atEnd_ = true;
     Halt(mpStopped);
   }
@@ -195,16 +198,16 @@ void TMidiBackend::Halt(TMPModes mode) {
 TMediaStatus TMidiBackend::Play() {
   if (mode_ == mpPlaying) return {};
   if (atEnd_) {
-    fluid_player_stop(player_);
-    fluid_player_seek(player_, 0);
+    fluid_->PlayerStop(player_);
+    fluid_->PlayerSeek(player_, 0);
     heldTick_ = 0;
     atEnd_ = false;
   }
   if (heldTick_) {
-    const int now = fluid_player_get_current_tick(player_);
+    const int now = fluid_->PlayerGetCurrentTick(player_);
     staleTick_ = now < 0 ? 0 : static_cast<std::uint64_t>(now);
   }
-  if (fluid_player_play(player_) != FLUID_OK)
+  if (fluid_->PlayerPlay(player_) != FLUID_OK)
     return TMediaStatus::Fail(meDevice, WithDetail("The MIDI synthesizer cannot play " + subject_, TakeFluidError()));
   mode_ = mpPlaying;
   return {};
@@ -213,8 +216,8 @@ TMediaStatus TMidiBackend::Play() {
 TMediaStatus TMidiBackend::Pause() {
   if (mode_ == mpPlaying) {
     // FluidSynth holds its tick while stopped and resumes from it.
-    fluid_player_stop(player_);
-    fluid_synth_all_notes_off(synth_, -1);
+    fluid_->PlayerStop(player_);
+    fluid_->SynthAllNotesOff(synth_, -1);
   }
   mode_ = mpPaused;
   return {};
@@ -238,16 +241,16 @@ TMediaStatus TMidiBackend::Previous() {
   const bool wasPlaying = mode_ == mpPlaying;
   if (wasPlaying) {
     // Seeking while playing is done by FluidSynth at its next callback.
-    if (fluid_player_seek(player_, 0) != FLUID_OK) {
+    if (fluid_->PlayerSeek(player_, 0) != FLUID_OK) {
       Stop();
     } else {
       atEnd_ = false;
       return {};
     }
   }
-  fluid_player_stop(player_);
-  fluid_player_seek(player_, 0);
-  const int now = fluid_player_get_current_tick(player_);
+  fluid_->PlayerStop(player_);
+  fluid_->PlayerSeek(player_, 0);
+  const int now = fluid_->PlayerGetCurrentTick(player_);
   staleTick_ = now < 0 ? 0 : static_cast<std::uint64_t>(now);
   heldTick_ = 0;
   atEnd_ = false;

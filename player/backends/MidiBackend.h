@@ -15,6 +15,10 @@
 
 #include <fluidsynth/types.h>
 
+namespace tavro {
+struct TFluidSynth;
+}
+
 class QTimer;
 
 class TMidiBackend : public IMediaBackend {
@@ -48,6 +52,7 @@ class TMidiBackend : public IMediaBackend {
   void Halt(TMPModes mode);
 
   std::string audioDriver_;
+  const tavro::TFluidSynth* fluid_ = nullptr;  // loaded by the first Open
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   fluid_audio_driver_t* driver_ = nullptr;

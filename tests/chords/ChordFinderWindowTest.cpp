@@ -23,7 +23,7 @@
 #include "chords/ChordFinder.h"
 #include "chords/ChordLibrary.h"
 #include "chords/FretView.h"
-#include "platform/GstPreciseCapture.h"
+#include "platform/PulsePreciseCapture.h"
 #include "platform/SharedCapture.h"
 #include "synth/PluckedString.h"
 #include "tests/support/PulseTools.h"
@@ -147,7 +147,7 @@ class ChordFinderWindowTest : public QObject {
   void cleanupTestCase() { QDir::setCurrent(previous_); }
 
   void playedChords_areNamedWithTheirFingering_listed_andSaved() {
-    TGstPreciseCapture device;
+    TPulsePreciseCapture device;
     TSharedCapture capture(&device);
     ScriptedFileDialogs dialogs;
     TChordFinder window(&capture, nullptr, &dialogs);

@@ -24,7 +24,7 @@
 
 #include "app/MainUnit.h"
 #include "platform/GstInputSources.h"
-#include "platform/GstPreciseCapture.h"
+#include "platform/PulsePreciseCapture.h"
 #include "platform/SharedCapture.h"
 #include "platform/GstWaveInput.h"
 #include "platform/InputChoice.h"
@@ -156,7 +156,7 @@ class FrozenServerE2ETest : public QObject {
     tavro_test::PrivatePulse pulse;
     QVERIFY2(pulse.Start(), "the private PulseAudio server did not start");
     pulse.Select();
-    TGstPreciseCapture device;
+    TPulsePreciseCapture device;
     TSharedCapture capture(&device);
     TGstInputSources sources;
     TInputChoice choice;
@@ -224,7 +224,7 @@ class FrozenServerE2ETest : public QObject {
     QVERIFY2(tavro_test::MakeTone(tone, 220.0, 60.0, -6.0, 48000), "sox could not make the tone");
     tavro_test::Player player;
     QVERIFY(player.Play(tone, "tavro_sink", pulse.Env()));
-    TGstPreciseCapture device;
+    TPulsePreciseCapture device;
     TSharedCapture capture(&device);
     TGstInputSources sources;
     TInputChoice choice;

@@ -1,5 +1,5 @@
 // The contract of the precise capture (platform/PreciseCapture.h), one table
-// of cases run against the real TGstPreciseCapture on the suite's PulseAudio
+// of cases run against the real TPulsePreciseCapture on the suite's PulseAudio
 // server and against ScriptedPreciseCapture, which the listening windows'
 // tests use in its place: blocks at the rate the source's format calls for,
 // nothing after Stop, a restart that drops the old stream, a missing source
@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/GstPreciseCapture.h"
+#include "platform/PulsePreciseCapture.h"
 #include "platform/PulseSources.h"
 #include "tests/support/ScriptedPreciseCapture.h"
 
@@ -66,8 +66,8 @@ struct Subject {
 
 std::unique_ptr<Subject> Make(const QString& name) {
   auto s = std::make_unique<Subject>();
-  if (name == "TGstPreciseCapture") {
-    s->capture = std::make_unique<TGstPreciseCapture>();
+  if (name == "TPulsePreciseCapture") {
+    s->capture = std::make_unique<TPulsePreciseCapture>();
     if (const auto sources = tavro_pulse::QuerySources(3000))
       if (const tavro_pulse::TSource* d = tavro_pulse::FindSource(*sources, ""))
         s->own = {d->Rate, d->Channels, QString::fromStdString(d->Format)};
@@ -82,7 +82,7 @@ std::unique_ptr<Subject> Make(const QString& name) {
 
 void AddSubjects() {
   QTest::addColumn<QString>("subject");
-  QTest::newRow("TGstPreciseCapture") << "TGstPreciseCapture";
+  QTest::newRow("TPulsePreciseCapture") << "TPulsePreciseCapture";
   QTest::newRow("ScriptedPreciseCapture") << "ScriptedPreciseCapture";
 }
 
@@ -99,7 +99,7 @@ class PreciseCaptureContractTest : public QObject {
   void start_deliversBlocks_atTheRateTheFormatCallsFor_data() {
     QTest::addColumn<QString>("subject");
     QTest::addColumn<bool>("ownKnown");
-    for (const char* subject : {"TGstPreciseCapture", "ScriptedPreciseCapture"}) {
+    for (const char* subject : {"TPulsePreciseCapture", "ScriptedPreciseCapture"}) {
       QTest::newRow(qPrintable(QString(subject) + ": the source's own format")) << QString(subject) << true;
       QTest::newRow(qPrintable(QString(subject) + ": format unknown")) << QString(subject) << false;
     }
@@ -155,8 +155,8 @@ class PreciseCaptureContractTest : public QObject {
   void missingSource_isLost_withTheServersReason() {
     QFETCH(QString, subject);
     auto s = Make(subject);
-    // pulsesrc opens a source only when it starts streaming: the start
-    // succeeds or fails, and a capture that started is lost at once.
+    // A capture may find the source missing when it opens it (the start
+    // fails) or once it streams (it is lost at once): either says why.
     const bool started = s->Start("tavro_no_such_source", s->own);
     if (started) QVERIFY2(s->SpinUntil([&] { return s->losses > 0; }, kBlockWaitMs), "the missing source was not lost");
     QVERIFY(!s->capture->IsRunning());

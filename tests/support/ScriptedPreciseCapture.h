@@ -1,6 +1,6 @@
 #pragma once
 // A scripted precise capture for tests: the same interface as the real
-// TGstPreciseCapture (platform/PreciseCapture.h), fed by the test. It keeps
+// TPulsePreciseCapture (platform/PreciseCapture.h), fed by the test. It keeps
 // the real one's behaviour where a caller can see it: blocks and the loss
 // arrive later on the user-interface thread (posted, never called from
 // Deliver or Lose), at PreciseRateFor(own); nothing of a stopped or

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/GstPreciseCapture.h"
+#include "platform/PulsePreciseCapture.h"
 #include "platform/SharedCapture.h"
 #include "synth/StiffStrings.h"
 #include "tests/support/PulseTools.h"
@@ -89,7 +89,7 @@ class TunerStrumWindowTest : public QObject {
   }
 
   void allStrings_showsEveryStringOfAPlayedStrum() {
-    TGstPreciseCapture device;
+    TPulsePreciseCapture device;
     TSharedCapture capture(&device);
     TTunerWindow window(&capture, nullptr);
     window.TuningBox()->setCurrentText("Standard E");

@@ -1,4 +1,4 @@
-// The Tuner window on its real capture (TGstPreciseCapture, shared) and the suite's
+// The Tuner window on its real capture (TPulsePreciseCapture, shared) and the suite's
 // PulseAudio server: a tone 10 cents above A3 played into the server shows
 // A3 and +10 +-1 cents; changing the reference A4 and the tuning changes the
 // target and the cents; the capture runs only while the window shows; the
@@ -20,7 +20,7 @@
 #include <memory>
 
 #include "platform/GstInputSources.h"
-#include "platform/GstPreciseCapture.h"
+#include "platform/PulsePreciseCapture.h"
 #include "platform/SharedCapture.h"
 #include "platform/InputChoice.h"
 #include "tests/support/PulseModules.h"
@@ -62,7 +62,7 @@ class TunerWindowTest : public QObject {
   }
 
   void playedTone_showsNoteAndCents_andA4AndTuningChangeTheTarget() {
-    TGstPreciseCapture device;
+    TPulsePreciseCapture device;
     TSharedCapture capture(&device);
     RecordingHelp help;
     TTunerWindow window(&capture, &help);
@@ -137,7 +137,7 @@ class TunerWindowTest : public QObject {
       pulse.Select();
       tavro_test::Player player;
       QVERIFY(player.Play(tone_, "tavro_sink", pulse.Env()));
-      TGstPreciseCapture device;
+      TPulsePreciseCapture device;
     TSharedCapture capture(&device);
       TGstInputSources sources;
       TInputChoice choice;
@@ -178,7 +178,7 @@ class TunerWindowTest : public QObject {
   void chosenSource_missingFallsBackWithOneWarning_andComesBack() {
     tavro_test::Player playDefault, playChosen;
     QVERIFY(playDefault.Play(tone_));
-    TGstPreciseCapture device;
+    TPulsePreciseCapture device;
     TSharedCapture capture(&device);
     TGstInputSources sources;
     TInputChoice choice;
