@@ -74,6 +74,16 @@ std::optional<TChordTemplate> MakeChordTemplate(int index, const std::string& na
 
 TChordLibrary ReadChordLibrary(const std::filesystem::path& listPath, const std::filesystem::path& chordPath) {
   TChordLibrary library;
+  // A FIFO or a device would hold the reader (the Chord Finder's window
+  // thread) until someone writes to it: only regular files are read.
+  std::error_code kindError;
+  for (const auto& [path, what] : {std::pair{&listPath, "chord list"}, std::pair{&chordPath, "chord file"}}) {
+    const std::filesystem::file_status kind = std::filesystem::status(*path, kindError);
+    if (std::filesystem::exists(kind) && !std::filesystem::is_regular_file(kind)) {
+      library.Error = std::string("the ") + what + " " + path->string() + " is not a regular file";
+      return library;
+    }
+  }
   const TChordList list = ReadChordListFile(listPath);
   if (list.Status == TChordListStatus::Missing) {
     library.Error = "there is no chord list " + listPath.string();

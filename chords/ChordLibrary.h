@@ -47,7 +47,8 @@ struct TChordLibrary {
 
 // Reads the chord list and the chord file (the program passes the bare
 // names "Chordlst.dat" and "Chord.dat", found in the current directory).
-// Error says what went wrong: a missing or unreadable file, a chord list
+// Error says what went wrong: a missing or unreadable file, one that is not
+// a regular file (a FIFO or device is never opened), a chord list
 // without items, a malformed number or a missing line in the chord file
 // (with its line number). Called by tavro-scan --chords and the Chord
 // Finder window.

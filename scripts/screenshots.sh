@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds Tavro if needed and takes the pictures shown in README.md: the
 # splash form, the control form's three pages, the fretboard with a chord
-# marked, the input waveform window, the Tuner and About, as PNG files in
-# docs/images/.
+# marked, the input waveform window, the Tuner (one string, and all strings
+# from a strum), the Chord Finder and About, as PNG files in docs/images/.
 #   scripts/screenshots.sh [--scale N] [OUTPUT_DIR]
 # --scale N runs the program at QT_SCALE_FACTOR=N (e.g. 2, as on a HiDPI
 # screen) and names the pictures hidpi-*.png.
 # The program runs on a private X server (Xvfb) and hears a private
 # PulseAudio server (tests/fixtures/pulse.sh) into which a 196 Hz tone (G3)
-# is played; xdotool presses the keys a user would. Nothing of the desktop
+# is played, then a strum and a chord over and over (plucked strings made by
+# sox); xdotool presses the keys a user would. Nothing of the desktop
 # or sound server you are using is touched. TAVRO_SCREENSHOT_BUILD_DIR
 # picks another build folder (default: build, the one scripts/run.sh uses).
 set -euo pipefail
@@ -109,8 +110,25 @@ bash tests/fixtures/pulse.sh start "$work/pulse" >/dev/null
 export XDG_RUNTIME_DIR="$work/pulse"
 export PULSE_SERVER="unix:$work/pulse/pulse/native"
 sox -n -r 44100 -c 1 -b 16 "$work/g3.wav" synth 120 sine 196 gain -6
-paplay --device=tavro_sink "$work/g3.wav" &
-player_pid=$!
+# A strum of the six strings of Standard E, 15 ms apart, with the A string
+# 15 cents sharp and the B string 12 cents flat; and a C major chord in its
+# open shape (C3 E3 G3 C4 E4). Each is 2.5 s long, repeated for a minute.
+sox -n -r 44100 -c 6 -b 16 "$work/strum6.wav" synth 2.5 pluck 82.41 pluck 111.0 pluck 146.83 pluck 196.0 \
+  pluck 245.2 pluck 329.63 delay 0 0.015 0.03 0.045 0.06 0.075
+sox "$work/strum6.wav" "$work/strum.wav" remix - gain -6 repeat 24
+sox -n -r 44100 -c 5 -b 16 "$work/chord5.wav" synth 2.5 pluck 130.81 pluck 164.81 pluck 196.0 pluck 261.63 \
+  pluck 329.63 delay 0 0.02 0.04 0.06 0.08
+sox "$work/chord5.wav" "$work/chord.wav" remix - gain -6 repeat 24
+# Plays $1 into the sound server in place of what played before.
+play() {
+  if [ -n "$player_pid" ]; then
+    kill "$player_pid" 2>/dev/null || true
+    wait "$player_pid" 2>/dev/null || true
+  fi
+  paplay --device=tavro_sink "$1" &
+  player_pid=$!
+}
+play "$work/g3.wav"
 
 # A screen that holds the windows at their places at the scale.
 start_private_desktop "$work" "$(awk -v s="$scale" 'BEGIN { printf "%dx%d", 1024 * s, 768 * s }')"
@@ -133,6 +151,9 @@ done
 shoot "$splash" splash.png
 timeout 30 sh -c 'cat "$1" >"$2"' sh "$build/share/tavro/Chordlst.dat" "$work/data/Chordlst.dat" ||
   fail "the program did not read the chord list"
+# The file again, as installed: the Chord Finder reads it when it opens.
+rm "$work/data/Chordlst.dat"
+cp "$build/share/tavro/Chordlst.dat" "$work/data/Chordlst.dat"
 form=$(wait_window 30 "Control Form") || fail "the control form did not appear"
 
 # Note Sampler: sampling the tone with writing on, and View > Show Input.
@@ -161,7 +182,24 @@ tuner=$(wait_window 30 "Tuner") || fail "the Tuner did not appear"
 keys "$tuner" alt+u Down
 sleep 2
 shoot "$tuner" tuner.png
+# Mode "All strings" (one Down from "One string") on the strum: each string
+# shows its reading of the last strum. Then back to one string.
+play "$work/strum.wav"
+keys "$tuner" alt+m Down
+sleep 6
+shoot "$tuner" tuner-strum.png
+keys "$tuner" alt+m Up
 keys "$tuner" Escape
+sleep 1
+
+# View > Chord Finder (Ctrl+Shift+K) on the chord; Esc closes it.
+play "$work/chord.wav"
+keys "$form" ctrl+shift+k
+finder=$(wait_window 30 "Chord Finder") || fail "the Chord Finder did not appear (windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr "\n" " "); keyboard in: $(xdotool getwindowfocus getwindowname 2>/dev/null))"
+sleep 6
+shoot "$finder" chord-finder.png
+keys "$finder" Escape
+play "$work/g3.wav"
 
 # Media Player, then Chord Reference. The keyboard is on a page since the
 # click on Sample, so each page change puts it on the new page's first

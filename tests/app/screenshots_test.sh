@@ -2,7 +2,7 @@
 # The screenshot script on this build, as a user runs it: it drives the
 # real program on a private X server with a tone playing into a private
 # sound server, checks on that server that sampling starts and stops, and
-# writes its pictures; here into a temporary folder, at scale 1 and again at
+# writes its pictures (the Tuner and Chord Finder on a strum and a chord among them); here into a temporary folder, at scale 1 and again at
 # QT_SCALE_FACTOR 2, each checked for its window's size (the bare X server
 # frames nothing, so the fretboard and the Audio Input window are their
 # designed outer sizes).
@@ -35,10 +35,11 @@ shots() {
 }
 
 shots 1 note-sampler.png=291x217 media-player.png=291x217 chord-reference.png=291x217 \
-  show-input.png=403x244 fretboard.png=703x178 splash.png=354x220 about.png=520x232 tuner.png=440x420
+  show-input.png=403x244 fretboard.png=703x178 splash.png=354x220 about.png=520x232 tuner.png=440x420 \
+  tuner-strum.png=440x420 chord-finder.png=560x520
 # Twice as large at scale 2; the control form's menu bar in Tahoma (which
 # stands for the bitmap face "MS Sans Serif" there) is two logical pixels
 # lower, so its pages are 2 x 215 device pixels high, not 2 x 217.
 shots 2 hidpi-note-sampler.png=582x430 hidpi-media-player.png=582x430 hidpi-chord-reference.png=582x430 \
   hidpi-show-input.png=806x488 hidpi-fretboard.png=1406x356 hidpi-splash.png=708x440 hidpi-about.png=1040x464 \
-  hidpi-tuner.png=880x840
+  hidpi-tuner.png=880x840 hidpi-tuner-strum.png=880x840 hidpi-chord-finder.png=1120x1040

@@ -4,7 +4,6 @@
 // listed in the history with their times; the history saves as one line per
 // chord through the all-or-nothing save, a failed save is told, and Clear
 // empties it.
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -27,39 +26,10 @@
 #include "platform/SharedCapture.h"
 #include "synth/PluckedString.h"
 #include "tests/support/PulseTools.h"
+#include "tests/support/WavWriter.h"
 #include "tests/support/Recorders.h"
 
 namespace {
-
-template <typename Done>
-bool WaitUntil(Done done, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!done() && !deadline.hasExpired()) QTest::qWait(10);
-  return done();
-}
-
-// Writes samples (about -1..1) at rate as a 16-bit mono WAV file.
-bool WriteWav(const QString& path, const std::vector<float>& samples, int rate) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) f.putChar(static_cast<char>(v >> (8 * i))); };
-  auto u16 = [&](std::uint16_t v) { f.putChar(static_cast<char>(v)); f.putChar(static_cast<char>(v >> 8)); };
-  const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
-  f.write("RIFF", 4);
-  u32(36 + bytes);
-  f.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(static_cast<std::uint32_t>(rate));
-  u32(static_cast<std::uint32_t>(rate) * 2);
-  u16(2);
-  u16(16);
-  f.write("data", 4);
-  u32(bytes);
-  for (float s : samples) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32000.0f))));
-  return f.error() == QFile::NoError;
-}
 
 constexpr int kRate = tavro::kCaptureRate;  // the plucked strings' rate
 constexpr double kStrumSeconds = 3.0;       // each chord rings this long before the next
@@ -142,7 +112,7 @@ class ChordFinderWindowTest : public QObject {
       std::copy(am.begin(), am.end(), all.begin() + static_cast<std::ptrdiff_t>((at + kStrumSeconds) * kRate));
     }
     strums_ = dir_.path() + "/strums.wav";
-    QVERIFY(WriteWav(strums_, all, kRate));
+    QVERIFY(tavro_test::WriteWav(strums_, all, kRate));
   }
   void cleanupTestCase() { QDir::setCurrent(previous_); }
 
@@ -156,7 +126,7 @@ class ChordFinderWindowTest : public QObject {
     QVERIFY(window.NameLabel()->font().bold());
     QVERIFY(QFontInfo(window.NameLabel()->font()).pixelSize() >= 2.9 * QFontInfo(window.font()).pixelSize());
     window.show();
-    QVERIFY2(WaitUntil([&] { return window.Capturing(); }, 10000),
+    QVERIFY2(QTest::qWaitFor([&] { return window.Capturing(); }, 10000),
              qPrintable("no capture: " + window.StatusLabel()->text()));
     tavro_test::Player player;
     QVERIFY2(player.Play(strums_), "paplay did not start");
@@ -181,7 +151,7 @@ class ChordFinderWindowTest : public QObject {
       return "heard: " + names.join(", ") + "; shown \"" + window.NameLabel()->text() + "\"; " +
              window.StatusLabel()->text();
     };
-    QVERIFY2(WaitUntil(pairHeard, 20000), qPrintable(heard()));
+    QVERIFY2(QTest::qWaitFor(pairHeard, 20000), qPrintable(heard()));
     player.Stop();
     const tavro::TChordTemplate* shown = Named(window.NameLabel()->text());
     QVERIFY(shown != nullptr);

@@ -3,6 +3,8 @@
 // nothing (silence, a single note, shorter than a frame), the command
 // line's errors, missing and bad chord files, and a report that cannot be
 // written.
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -117,7 +119,7 @@ class ChordScanProgramTest : public QObject {
   // The chord files come from the current directory; missing or bad ones
   // stop the scan before any line.
   void chordFiles_missingOrBad_exit1_data() {
-    QTest::addColumn<QByteArray>("list");   // "-" for no file
+    QTest::addColumn<QByteArray>("list");   // "-" for no file, "fifo" for a FIFO nothing writes to
     QTest::addColumn<QByteArray>("chords");
     QTest::addColumn<QString>("message");
     QTest::newRow("no chord list") << QByteArray("-") << QByteArray("0 1 0 2 3 99 C\r\n")
@@ -128,6 +130,8 @@ class ChordScanProgramTest : public QObject {
     QTest::newRow("a line short") << QByteArray("C\r\nAm\r\n") << QByteArray("0 1 0 2 3 99 C\r\n")
                                   << "has no line 2 for the chord \"Am\"";
     QTest::newRow("no chords") << QByteArray("") << QByteArray("") << "holds no chords";
+    QTest::newRow("a FIFO chord list") << QByteArray("fifo") << QByteArray("0 1 0 2 3 99 C\r\n")
+                                       << "the chord list Chordlst.dat is not a regular file";
   }
   void chordFiles_missingOrBad_exit1() {
     QFETCH(QByteArray, list);
@@ -135,7 +139,8 @@ class ChordScanProgramTest : public QObject {
     QFETCH(QString, message);
     QTemporaryDir work;
     QVERIFY(work.isValid());
-    if (list != "-") QVERIFY(Write(work.path() + "/Chordlst.dat", list));
+    if (list == "fifo") QCOMPARE(mkfifo(QFile::encodeName(work.path() + "/Chordlst.dat").constData(), 0600), 0);
+    else if (list != "-") QVERIFY(Write(work.path() + "/Chordlst.dat", list));
     if (chords != "-") QVERIFY(Write(work.path() + "/Chord.dat", chords));
     ScanSetup setup;
     setup.workDir = work.path();

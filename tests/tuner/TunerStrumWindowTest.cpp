@@ -4,7 +4,6 @@
 // with their sign and cents and the other four in tune; the mode is kept in
 // the settings and Chromatic offers no strum mode.
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -16,41 +15,12 @@
 #include "platform/SharedCapture.h"
 #include "synth/StiffStrings.h"
 #include "tests/support/PulseTools.h"
+#include "tests/support/WavWriter.h"
 #include "tuner/NoteNames.h"
 #include "tuner/StrumPanel.h"
 #include "tuner/TunerWindow.h"
 
 namespace {
-
-template <typename Done>
-bool WaitUntil(Done done, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!done() && !deadline.hasExpired()) QTest::qWait(10);
-  return done();
-}
-
-// Writes samples (about -1..1) at rate as a 16-bit mono WAV file.
-bool WriteWav(const QString& path, const std::vector<float>& samples, int rate) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) f.putChar(static_cast<char>(v >> (8 * i))); };
-  auto u16 = [&](std::uint16_t v) { f.putChar(static_cast<char>(v)); f.putChar(static_cast<char>(v >> 8)); };
-  const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
-  f.write("RIFF", 4);
-  u32(36 + bytes);
-  f.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(static_cast<std::uint32_t>(rate));
-  u32(static_cast<std::uint32_t>(rate) * 2);
-  u16(2);
-  u16(16);
-  f.write("data", 4);
-  u32(bytes);
-  for (float s : samples) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32000.0f))));
-  return f.error() == QFile::NoError;
-}
 
 // Standard E's targets at A4 440, lowest first, and the detuning of each.
 constexpr int kStrings[] = {40, 45, 50, 55, 59, 64};
@@ -85,7 +55,7 @@ class TunerStrumWindowTest : public QObject {
       all.insert(all.end(), one.begin(), one.end());
     }
     strums_ = dir_.path() + "/strums.wav";
-    QVERIFY(WriteWav(strums_, all, kRate));
+    QVERIFY(tavro_test::WriteWav(strums_, all, kRate));
   }
 
   void allStrings_showsEveryStringOfAPlayedStrum() {
@@ -104,19 +74,19 @@ class TunerStrumWindowTest : public QObject {
     window.show();
     // The settled readings of a whole strum (all six heard, read on its
     // longest stretch), within three strums.
-    QVERIFY2(WaitUntil([&] {
+    QVERIFY2(QTest::qWaitFor([&] {
                const auto& r = panel->Reading();
                return r && r->Final &&
                       std::all_of(r->Strings.begin(), r->Strings.end(), [](const auto& s) { return s.Heard; });
              }, 14000),
              qPrintable("no strum read: " + window.StatusLabel()->text()));
-    QString shown;
-    for (int row = 0; row < 6; ++row) shown += panel->NoteText(row) + " " + panel->CentsText(row) + "; ";
+    QString rows;
+    for (int row = 0; row < 6; ++row) rows += panel->NoteText(row) + " " + panel->CentsText(row) + "; ";
     for (int row = 0; row < 6; ++row) {
       const double expected = kCents[5 - row];
-      const double shown = panel->CentsText(row).toDouble();
-      QVERIFY2(std::abs(shown - expected) <= 1.0,
-               qPrintable(QString("string %1 shows %2 cents, played %3 (%4)").arg(row + 1).arg(panel->CentsText(row)).arg(expected).arg(shown)));
+      const double cents = panel->CentsText(row).toDouble();
+      QVERIFY2(std::abs(cents - expected) <= 1.0,
+               qPrintable(QString("string %1 shows %2 cents, played %3 (%4)").arg(row + 1).arg(panel->CentsText(row)).arg(expected).arg(rows)));
       const QString state = expected > 3 ? "sharp" : expected < -3 ? "flat" : "in tune";
       QCOMPARE(panel->StateText(row), state);
     }
