@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "tuner/PitchEstimator.h"
+
 namespace tavro {
 
 namespace {
@@ -12,14 +14,23 @@ constexpr double kBandCents = 110.0;       // a string is searched this far eith
 const double kFollowBand = std::exp2(15.0 / 1200.0);  // a string heard before is searched this near its last reading
 constexpr int kSearchPartials = 6;         // partials summed by the search
 constexpr int kMostPartials = 16;          // partials fitted at most
-constexpr int kDecisionPartials = 6;
-constexpr int kStrongPartials = 6;         // another string's partials masked when a string is fitted again       // partials whose amplitude decides "heard"
+constexpr int kDecisionPartials = 6;       // partials whose amplitude decides "heard"
+constexpr int kStrongPartials = 6;         // another string's partials masked when a string is fitted again
 constexpr double kSearchStretch = 1.5e-4;  // the stretch b the search allows for
 constexpr double kLargestStretch = 1e-3;   // the fit's b is kept within -kSmallestStretch .. this
 constexpr double kSmallestStretch = 5e-5;
 constexpr int kSuspectPartials = 2;        // an upper string's partials whose bands a lower string shares with care
 constexpr double kSmoothness = 1.5;        // a lower string's partial may stand this far above its neighbours
-constexpr double kQuietestDb = -30.0;      // "heard": the string's own energy at most this far below the strongest string's
+constexpr double kQuietestDb = -30.0;
+// The reading (TunerHz) as the tuner's estimator makes it: below this the
+// period of the waveform (its frame holds too few cycles to part the
+// partials: TPitchEstimator::kLowestPartialBins of a frame of two periods
+// of 28 Hz), above it a partial alone, the first or the strongest of the
+// next kTunerPartials below kTunerBandHz (its decimator's pass band).
+constexpr double kPeriodBelowHz = 70.0;
+constexpr int kTunerPartials = 6;
+constexpr double kTunerBandHz = 4400.0;
+constexpr double kCleanShare = 0.8;  // a partial this much the string's own is read where it was found      // "heard": the string's own energy at most this far below the strongest string's
 
 struct TPartial {
   int Number = 1;
@@ -222,19 +233,43 @@ void Measure(TSeries& s, const std::vector<TSeries>& all, std::size_t self, cons
   }
 }
 
-// The pitch a single-string tuner shows for the series: one period of the
-// whole waveform, whose length the partials set together by their energy
-// and number (the lag that best repeats sum_j A_j^2 cos(2 pi p_j t) lies at
-// 1 / (F (1 + B e)), e = sum A_j^2 j^4 / sum A_j^2 j^2), so a stiff string
-// reads a little sharp of its fundamental, as a tuner shows it.
+// A partial's frequency for the reading: where it was found when no other
+// string shares it, else where the series' fit puts it.
+double ReadingHz(const TSeries& s, const TPartial& p) {
+  return p.Observed > 0.0 && p.Own >= kCleanShare * p.Observed ? p.Hz : s.PartialHz(p.Number);
+}
+
+// The pitch a single-string tuner (TPitchEstimator) shows for the series.
+// From kPeriodBelowHz up it reads the first partial alone, or, when that
+// holds less than TPitchEstimator::kWeakPartial of the string's power, the
+// strongest of the next partials up to the 6th (below kTunerBandHz)
+// divided by its number. Below, it reads one period of the whole waveform,
+// whose length the partials set together by their power: the lag that best
+// repeats sum_j A_j^2 cos(2 pi p_j t) lies near sum A_j^2 p_j j / sum A_j^2
+// p_j^2, so a stiff string reads a little sharp of its fundamental there.
 double TunerHz(const TSeries& s) {
-  double num = 0.0, den = 0.0;
+  double total = 0.0;
+  const TPartial* first = nullptr;
   for (const TPartial& p : s.Partials) {
-    const double w = p.Own * p.Own * p.Number * p.Number;
-    num += w * p.Number * p.Number;
-    den += w;
+    total += p.Own * p.Own;
+    if (p.Number == 1) first = &p;
   }
-  return s.F * (1.0 + s.B * (den > 0.0 ? num / den : 1.0));
+  if (!(total > 0.0)) return s.PartialHz(1);
+  if (s.F < kPeriodBelowHz) {
+    double num = 0.0, den = 0.0;
+    for (const TPartial& p : s.Partials) {
+      const double hz = ReadingHz(s, p);
+      num += p.Own * p.Own * hz * p.Number;
+      den += p.Own * p.Own * hz * hz;
+    }
+    return num > 0.0 ? den / num : s.PartialHz(1);
+  }
+  if (first != nullptr && first->Own * first->Own >= TPitchEstimator::kWeakPartial * total) return ReadingHz(s, *first);
+  const TPartial* best = first;
+  for (const TPartial& p : s.Partials)
+    if (p.Number >= 2 && p.Number <= kTunerPartials && p.Hz <= kTunerBandHz && (best == nullptr || p.Own > best->Own))
+      best = &p;
+  return best != nullptr ? ReadingHz(s, *best) / best->Number : s.PartialHz(1);
 }
 
 }  // namespace
@@ -247,11 +282,12 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
   const double binHz = spectrum.BinHz(), resolution = spectrum.ResolutionHz();
   const double band = std::exp2(kBandCents / 1200.0);
   double strongest = 0.0;
+  const bool following = previousHz.size() == count;
   for (std::size_t s = 0; s < count; ++s) {
     double lo = targetsHz[s] / band, hi = targetsHz[s] * band;
     if (s > 0) lo = std::max(lo, std::sqrt(targetsHz[s - 1] * targetsHz[s]));
     if (s + 1 < count) hi = std::min(hi, std::sqrt(targetsHz[s] * targetsHz[s + 1]));
-    if (s < previousHz.size() && previousHz[s] > 0.0) {
+    if (following && previousHz[s] > 0.0) {
       lo = std::max(lo, previousHz[s] / kFollowBand);
       hi = std::min(hi, previousHz[s] * kFollowBand);
     }

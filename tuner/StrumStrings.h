@@ -23,9 +23,11 @@
 //     above its neighbours, and one that does not leaves it in line.
 //  4. Search and fit again of every heard string with every other heard
 //     string's first partials masked out, so shared partials do not count.
-//  5. The reading: the pitch a single-string tuner shows, the period of
-//     the string's partials taken together (a stiff string's sharp upper
-//     partials raise it a little above the fundamental).
+//  5. The reading: the pitch the tuner's estimator (TPitchEstimator) shows
+//     for the string alone: its first partial, or the strongest of the next
+//     ones divided by its number when the first is weak; below 70 Hz the
+//     period of its partials taken together (a stiff string's sharp upper
+//     partials raise it a little above the fundamental there).
 #include <span>
 #include <vector>
 
