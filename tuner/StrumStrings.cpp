@@ -21,7 +21,7 @@ constexpr double kLargestStretch = 1e-3;   // the fit's b is kept within -kSmall
 constexpr double kSmallestStretch = 5e-5;
 constexpr int kSuspectPartials = 2;        // an upper string's partials whose bands a lower string shares with care
 constexpr double kSmoothness = 1.5;        // a lower string's partial may stand this far above its neighbours
-constexpr double kQuietestDb = -30.0;
+constexpr double kQuietestDb = -30.0;        // "heard": the string's own energy at most this far below the strongest string's
 // The reading (TunerHz) as the tuner's estimator makes it: below this the
 // period of the waveform (its frame holds too few cycles to part the
 // partials: TPitchEstimator::kLowestPartialBins of a frame of two periods
@@ -30,7 +30,11 @@ constexpr double kQuietestDb = -30.0;
 constexpr double kPeriodBelowHz = 70.0;
 constexpr int kTunerPartials = 6;
 constexpr double kTunerBandHz = 4400.0;
-constexpr double kCleanShare = 0.8;  // a partial this much the string's own is read where it was found      // "heard": the string's own energy at most this far below the strongest string's
+constexpr double kCleanShare = 0.8;  // a partial this much the string's own is read where it was found
+// A fit again with the other strings' partials masked stands when the
+// partials it finds hold at least this share of the first fit's energy
+// (when the masks leave only faint partials, the first fit is the better).
+constexpr double kRefitShare = 0.02;
 
 struct TPartial {
   int Number = 1;
@@ -264,12 +268,14 @@ double TunerHz(const TSeries& s) {
     }
     return num > 0.0 ? den / num : s.PartialHz(1);
   }
-  if (first != nullptr && first->Own * first->Own >= TPitchEstimator::kWeakPartial * total) return ReadingHz(s, *first);
+  // A first partial that another string's masks is where the fit puts it.
+  if (first == nullptr) return s.PartialHz(1);
+  if (first->Own * first->Own >= TPitchEstimator::kWeakPartial * total) return ReadingHz(s, *first);
   const TPartial* best = first;
   for (const TPartial& p : s.Partials)
     if (p.Number >= 2 && p.Number <= kTunerPartials && p.Hz <= kTunerBandHz && (best == nullptr || p.Own > best->Own))
       best = &p;
-  return best != nullptr ? ReadingHz(s, *best) / best->Number : s.PartialHz(1);
+  return ReadingHz(s, *best) / best->Number;
 }
 
 }  // namespace
@@ -323,7 +329,8 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
   // partials of every other heard string masked out (-1 within their main
   // lobes; TStrumSpectrum::PeakNear takes no peak beside a masked bin), so
   // that no blend of two strings' partials pulls it (D2 under D3 and A2 in
-  // Drop D); a string whose partials are all masked keeps its first fit.
+  // Drop D); a string whose partials are all masked, or whose unmasked
+  // partials are faint beside its first fit's, keeps its first fit.
   std::vector<TSeries> refit = series;
   for (std::size_t s = 0; s < count; ++s) {
     if (!series[s].Heard) continue;
@@ -347,8 +354,13 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
     }
     FindPartials(again, series, s, spectrum, masked, kMostPartials, highestHz, false);
     int found = 0;
-    for (const TPartial& p : again.Partials) found += p.Observed > 0.0 ? 1 : 0;
-    if (found >= 2) {
+    double foundEnergy = 0.0, firstEnergy = 0.0;
+    for (const TPartial& p : again.Partials) {
+      found += p.Observed > 0.0 ? 1 : 0;
+      foundEnergy += p.Own * p.Own;
+    }
+    for (const TPartial& p : series[s].Partials) firstEnergy += p.Own * p.Own;
+    if (found >= 2 && foundEnergy >= kRefitShare * firstEnergy) {
       Fit(again, true);
       refit[s] = again;
     }
