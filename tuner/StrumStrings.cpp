@@ -21,7 +21,8 @@ constexpr double kLargestStretch = 1e-3;   // the fit's b is kept within -kSmall
 constexpr double kSmallestStretch = 5e-5;
 constexpr int kSuspectPartials = 2;        // an upper string's partials whose bands a lower string shares with care
 constexpr double kSmoothness = 1.5;        // a lower string's partial may stand this far above its neighbours
-constexpr double kQuietestDb = -30.0;        // "heard": the string's own energy at most this far below the strongest string's
+constexpr double kQuietestDb = -30.0;        // "heard": the string's own energy at most this far below the strongest string's,
+constexpr double kQuietestHeardDb = -36.0;   // or this far for one heard in the reading before (it may decay faster)
 // The reading (TunerHz) as the tuner's estimator makes it: below this the
 // period of the waveform (its frame holds too few cycles to part the
 // partials: TPitchEstimator::kLowestPartialBins of a frame of two periods
@@ -35,6 +36,15 @@ constexpr double kCleanShare = 0.8;  // a partial this much the string's own is 
 // partials it finds hold at least this share of the first fit's energy
 // (when the masks leave only faint partials, the first fit is the better).
 constexpr double kRefitShare = 0.02;
+// A heard string needs a peak of its own among its first kOwnPartials
+// partials, sought within the larger of kClaimResolutions resolutions of the
+// stretch and kClaimShare of its frequency, that holds kUnclaimedShare of
+// the series' energy and that no partial of a higher heard string lies as
+// near.
+constexpr int kOwnPartials = 2;
+constexpr double kClaimResolutions = 1.5;
+constexpr double kClaimShare = 0.002;
+constexpr double kUnclaimedShare = 1e-3;  // -30 dB
 
 struct TPartial {
   int Number = 1;
@@ -52,6 +62,9 @@ struct TSeries {
   double OwnEnergy = 0.0;
   double PartialHz(int j) const { return j * F * (1.0 + B * j * j); }
 };
+
+// The least energy of a string heard, relative to the strongest string's.
+double Quietest(bool heardBefore) { return std::pow(10.0, (heardBefore ? kQuietestHeardDb : kQuietestDb) / 10.0); }
 
 // The other strings' amplitude at hz: their explained partials through the
 // window's kernel.
@@ -278,10 +291,10 @@ double TunerHz(const TSeries& s) {
   return ReadingHz(s, *best) / best->Number;
 }
 
-}  // namespace
-
-std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::span<const double> targetsHz,
-                                           double highestHz, std::span<const double> previousHz) {
+// Steps 1 to 3: the strings lowest first, each in what the lower heard
+// strings leave; a string excluded is neither searched nor heard.
+std::vector<TSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<const double> targetsHz, double highestHz,
+                               std::span<const double> previousHz, const std::vector<bool>& excluded) {
   const std::size_t count = targetsHz.size();
   std::vector<TSeries> series(count);
   std::vector<float> residual = spectrum.Magnitudes();
@@ -297,6 +310,7 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
       lo = std::max(lo, previousHz[s] / kFollowBand);
       hi = std::min(hi, previousHz[s] * kFollowBand);
     }
+    if (excluded[s]) continue;
     TSeries& one = series[s];
     std::vector<double> upperBands;
     for (std::size_t u = s + 1; u < count; ++u)
@@ -308,7 +322,7 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
     Measure(one, series, s, spectrum, spectrum.Magnitudes(), highestHz, upperBands);
     const double fundamental = one.PartialHz(1);
     if (fundamental < lo || fundamental > hi) continue;
-    one.Heard = one.OwnEnergy > 0.0 && one.OwnEnergy >= strongest * std::pow(10.0, kQuietestDb / 10.0);
+    one.Heard = one.OwnEnergy > 0.0 && one.OwnEnergy >= strongest * Quietest(following && previousHz[s] > 0.0);
     if (!one.Heard) continue;
     strongest = std::max(strongest, one.OwnEnergy);
     // Take the string's share out of what the strings above search in.
@@ -323,8 +337,57 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
     }
   }
   // A string far below the strongest one (found later) is not heard after all.
-  for (TSeries& s : series)
-    if (s.Heard && s.OwnEnergy < strongest * std::pow(10.0, kQuietestDb / 10.0)) s.Heard = false;
+  for (std::size_t s = 0; s < count; ++s)
+    if (series[s].Heard && series[s].OwnEnergy < strongest * Quietest(following && previousHz[s] > 0.0))
+      series[s].Heard = false;
+  return series;
+}
+
+// Whether the heard string s has a partial of its own: a peak of the
+// spectrum near its fundamental or 2nd partial, with at least
+// kUnclaimedShare of the series' energy, where no heard string above it has
+// a partial. A string that sounds has its fundamental there at least (no
+// partial of a higher string lies on it), or its 2nd when its fundamental
+// is faint; a series that a lower string's comb lays over the partials of
+// strings above (E1 on A1's 3rd, 6th, ... a fourth above) has none.
+bool HasOwnPartials(const std::vector<TSeries>& series, std::size_t s, const TStrumSpectrum& spectrum) {
+  const double resolution = spectrum.ResolutionHz();
+  for (int j = 1; j <= kOwnPartials; ++j) {
+    const double hz = series[s].PartialHz(j);
+    const std::optional<TSpectralPeak> peak = TStrumSpectrum::PeakNear(
+        spectrum.Magnitudes(), spectrum.BinHz(), hz, std::max(kClaimResolutions * resolution, hz * kClaimShare));
+    if (!peak || peak->Amplitude * peak->Amplitude < kUnclaimedShare * series[s].OwnEnergy) continue;
+    const double near = std::max(kClaimResolutions * resolution, peak->Hz * kClaimShare);
+    bool claimed = false;
+    for (std::size_t u = s + 1; u < series.size() && !claimed; ++u) {
+      if (!series[u].Heard) continue;
+      for (int k = 1; k <= kMostPartials && !claimed; ++k) claimed = std::abs(series[u].PartialHz(k) - peak->Hz) <= near;
+    }
+    if (!claimed) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::span<const double> targetsHz,
+                                           double highestHz, std::span<const double> previousHz) {
+  const std::size_t count = targetsHz.size();
+  const double binHz = spectrum.BinHz(), resolution = spectrum.ResolutionHz();
+  // A string heard without partials of its own is left out, and the strings
+  // measured again without it (its comb took their share).
+  std::vector<bool> excluded(count, false);
+  std::vector<TSeries> series;
+  for (std::size_t round = 0; round < count; ++round) {
+    series = FirstPass(spectrum, targetsHz, highestHz, previousHz, excluded);
+    bool dropped = false;
+    for (std::size_t s = 0; s < count; ++s)
+      if (series[s].Heard && !HasOwnPartials(series, s, spectrum)) {
+        excluded[s] = true;
+        dropped = true;
+      }
+    if (!dropped) break;
+  }
   // Search and fit each heard string again in the spectrum with the first
   // partials of every other heard string masked out (-1 within their main
   // lobes; TStrumSpectrum::PeakNear takes no peak beside a masked bin), so
