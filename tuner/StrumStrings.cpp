@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "tuner/PitchEstimator.h"
+#include "tuner/StrumSeries.h"
 
 namespace tavro {
 
@@ -23,15 +23,6 @@ constexpr int kSuspectPartials = 2;        // an upper string's partials whose b
 constexpr double kSmoothness = 1.5;        // a lower string's partial may stand this far above its neighbours
 constexpr double kQuietestDb = -30.0;        // "heard": the string's own energy at most this far below the strongest string's,
 constexpr double kQuietestHeardDb = -36.0;   // or this far for one heard in the reading before (it may decay faster)
-// The reading (TunerHz) as the tuner's estimator makes it: below this the
-// period of the waveform (its frame holds too few cycles to part the
-// partials: TPitchEstimator::kLowestPartialBins of a frame of two periods
-// of 28 Hz), above it a partial alone, the first or the strongest of the
-// next kTunerPartials below kTunerBandHz (its decimator's pass band).
-constexpr double kPeriodBelowHz = 70.0;
-constexpr int kTunerPartials = 6;
-constexpr double kTunerBandHz = 4400.0;
-constexpr double kCleanShare = 0.8;  // a partial this much the string's own is read where it was found
 // A fit again with the other strings' partials masked stands when the
 // partials it finds hold at least this share of the first fit's energy
 // (when the masks leave only faint partials, the first fit is the better).
@@ -46,33 +37,16 @@ constexpr double kClaimResolutions = 1.5;
 constexpr double kClaimShare = 0.002;
 constexpr double kUnclaimedShare = 1e-3;  // -30 dB
 
-struct TPartial {
-  int Number = 1;
-  double Hz = 0.0;
-  double Observed = 0.0;  // the peak's amplitude
-  double Own = 0.0;       // what is left after the other strings' share
-  double Explained = 0.0;  // the share this string lends to strings above (set once heard)
-};
-
-struct TSeries {
-  double F = 0.0;  // partial j at j F (1 + B j^2)
-  double B = 0.0;
-  std::vector<TPartial> Partials;
-  bool Heard = false;
-  double OwnEnergy = 0.0;
-  double PartialHz(int j) const { return j * F * (1.0 + B * j * j); }
-};
-
 // The least energy of a string heard, relative to the strongest string's.
 double Quietest(bool heardBefore) { return std::pow(10.0, (heardBefore ? kQuietestHeardDb : kQuietestDb) / 10.0); }
 
 // The other strings' amplitude at hz: their explained partials through the
 // window's kernel.
-double OthersAt(const std::vector<TSeries>& series, std::size_t self, double hz, double resolution) {
+double OthersAt(const std::vector<TStringSeries>& series, std::size_t self, double hz, double resolution) {
   double sum = 0.0;
   for (std::size_t s = 0; s < series.size(); ++s) {
     if (s == self || !series[s].Heard) continue;
-    for (const TPartial& p : series[s].Partials)
+    for (const TSeriesPartial& p : series[s].Partials)
       if (p.Explained > 0.0) sum += p.Explained * TStrumSpectrum::HannKernel((hz - p.Hz) / resolution);
   }
   return sum;
@@ -123,10 +97,10 @@ double SearchFundamental(const std::vector<float>& residual, double binHz, doubl
 }
 
 // Weighted least squares of p_j / j = F + F B j^2 over the partials.
-void Fit(TSeries& s, bool fitStretch) {
+void Fit(TStringSeries& s, bool fitStretch) {
   double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
   int count = 0;
-  for (const TPartial& p : s.Partials) {
+  for (const TSeriesPartial& p : s.Partials) {
     const double share = p.Observed > 0.0 ? p.Own / p.Observed : 0.0;
     const double w = p.Own * p.Own * p.Number * p.Number * share * share * share * share;
     if (!(w > 0.0)) continue;
@@ -148,7 +122,7 @@ void Fit(TSeries& s, bool fitStretch) {
     if (b != c / a) {
       // Refit F with the stretch held at its bound.
       double num = 0.0, den = 0.0;
-      for (const TPartial& p : s.Partials) {
+      for (const TSeriesPartial& p : s.Partials) {
         const double share = p.Observed > 0.0 ? p.Own / p.Observed : 0.0;
         const double w = p.Own * p.Own * p.Number * p.Number * std::pow(share, 4);
         const double g = 1.0 + b * p.Number * p.Number;
@@ -167,7 +141,7 @@ void Fit(TSeries& s, bool fitStretch) {
 
 // Finds the series' partials near their predicted frequencies (up to
 // partials of them) and what of each the other heard strings leave.
-void FindPartials(TSeries& s, const std::vector<TSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
+void FindPartials(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
                   const std::vector<float>& m, int partials, double highestHz, bool wide) {
   const double resolution = spectrum.ResolutionHz();
   s.Partials.clear();
@@ -179,7 +153,7 @@ void FindPartials(TSeries& s, const std::vector<TSeries>& all, std::size_t self,
     const std::optional<TSpectralPeak> peak =
         TStrumSpectrum::PeakNear(m, spectrum.BinHz(), predicted + 0.5 * stretchRoom, tolerance + 0.5 * stretchRoom);
     if (!peak) continue;
-    TPartial p;
+    TSeriesPartial p;
     p.Number = j;
     p.Hz = peak->Hz;
     p.Observed = peak->Amplitude;
@@ -197,7 +171,7 @@ void FindPartials(TSeries& s, const std::vector<TSeries>& all, std::size_t self,
 // partials (E2's 4th on A2's 3rd) claims little this way, and a lower
 // string's harmonic under an upper string's fundamental (E2's 4th under
 // E4) claims no more than its own series' envelope allows.
-void SetExplained(TSeries& s, std::span<const double> upperBands) {
+void SetExplained(TStringSeries& s, std::span<const double> upperBands) {
   auto suspect = [&](double hz) {
     for (std::size_t b = 0; b + 1 < upperBands.size(); b += 2)
       if (hz >= upperBands[b] && hz <= upperBands[b + 1]) return true;
@@ -206,13 +180,13 @@ void SetExplained(TSeries& s, std::span<const double> upperBands) {
   std::vector<double> own(kMostPartials + 2, 0.0);
   std::vector<bool> known(kMostPartials + 2, false), shared(kMostPartials + 2, false);
   int highest = 0;
-  for (const TPartial& p : s.Partials) {
+  for (const TSeriesPartial& p : s.Partials) {
     own[static_cast<std::size_t>(p.Number)] = p.Own;
     known[static_cast<std::size_t>(p.Number)] = true;
     highest = std::max(highest, p.Number);
   }
   for (int j = 1; j <= highest; ++j) shared[static_cast<std::size_t>(j)] = suspect(s.PartialHz(j));
-  for (TPartial& p : s.Partials) {
+  for (TSeriesPartial& p : s.Partials) {
     const auto j = static_cast<std::size_t>(p.Number);
     if (p.Number == 1 || !shared[j]) {
       p.Explained = p.Own;
@@ -234,7 +208,7 @@ void SetExplained(TSeries& s, std::span<const double> upperBands) {
 }
 
 // The series' fit in rounds of more partials.
-void Measure(TSeries& s, const std::vector<TSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
+void Measure(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
              const std::vector<float>& m, double highestHz, std::span<const double> upperBands) {
   const int rounds[] = {4, 8, kMostPartials};
   for (std::size_t r = 0; r < std::size(rounds); ++r) {
@@ -244,59 +218,18 @@ void Measure(TSeries& s, const std::vector<TSeries>& all, std::size_t self, cons
   FindPartials(s, all, self, spectrum, m, kMostPartials, highestHz, false);
   SetExplained(s, upperBands);
   s.OwnEnergy = 0.0;
-  for (const TPartial& p : s.Partials) {
+  for (const TSeriesPartial& p : s.Partials) {
     if (p.Number > kDecisionPartials) break;
     s.OwnEnergy += p.Explained * p.Explained;
   }
 }
 
-// A partial's frequency for the reading: where it was found when no other
-// string shares it, else where the series' fit puts it.
-double ReadingHz(const TSeries& s, const TPartial& p) {
-  return p.Observed > 0.0 && p.Own >= kCleanShare * p.Observed ? p.Hz : s.PartialHz(p.Number);
-}
-
-// The pitch a single-string tuner (TPitchEstimator) shows for the series.
-// From kPeriodBelowHz up it reads the first partial alone, or, when that
-// holds less than TPitchEstimator::kWeakPartial of the string's power, the
-// strongest of the next partials up to the 6th (below kTunerBandHz)
-// divided by its number. Below, it reads one period of the whole waveform,
-// whose length the partials set together by their power: the lag that best
-// repeats sum_j A_j^2 cos(2 pi p_j t) lies near sum A_j^2 p_j j / sum A_j^2
-// p_j^2, so a stiff string reads a little sharp of its fundamental there.
-double TunerHz(const TSeries& s) {
-  double total = 0.0;
-  const TPartial* first = nullptr;
-  for (const TPartial& p : s.Partials) {
-    total += p.Own * p.Own;
-    if (p.Number == 1) first = &p;
-  }
-  if (!(total > 0.0)) return s.PartialHz(1);
-  if (s.F < kPeriodBelowHz) {
-    double num = 0.0, den = 0.0;
-    for (const TPartial& p : s.Partials) {
-      const double hz = ReadingHz(s, p);
-      num += p.Own * p.Own * hz * p.Number;
-      den += p.Own * p.Own * hz * hz;
-    }
-    return num > 0.0 ? den / num : s.PartialHz(1);
-  }
-  // A first partial that another string's masks is where the fit puts it.
-  if (first == nullptr) return s.PartialHz(1);
-  if (first->Own * first->Own >= TPitchEstimator::kWeakPartial * total) return ReadingHz(s, *first);
-  const TPartial* best = first;
-  for (const TPartial& p : s.Partials)
-    if (p.Number >= 2 && p.Number <= kTunerPartials && p.Hz <= kTunerBandHz && (best == nullptr || p.Own > best->Own))
-      best = &p;
-  return ReadingHz(s, *best) / best->Number;
-}
-
 // Steps 1 to 3: the strings lowest first, each in what the lower heard
 // strings leave; a string excluded is neither searched nor heard.
-std::vector<TSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<const double> targetsHz, double highestHz,
+std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<const double> targetsHz, double highestHz,
                                std::span<const double> previousHz, const std::vector<bool>& excluded) {
   const std::size_t count = targetsHz.size();
-  std::vector<TSeries> series(count);
+  std::vector<TStringSeries> series(count);
   std::vector<float> residual = spectrum.Magnitudes();
   const double binHz = spectrum.BinHz(), resolution = spectrum.ResolutionHz();
   const double band = std::exp2(kBandCents / 1200.0);
@@ -311,7 +244,7 @@ std::vector<TSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<const d
       hi = std::min(hi, previousHz[s] * kFollowBand);
     }
     if (excluded[s]) continue;
-    TSeries& one = series[s];
+    TStringSeries& one = series[s];
     std::vector<double> upperBands;
     for (std::size_t u = s + 1; u < count; ++u)
       for (int k = 1; k <= kSuspectPartials; ++k) {
@@ -326,7 +259,7 @@ std::vector<TSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<const d
     if (!one.Heard) continue;
     strongest = std::max(strongest, one.OwnEnergy);
     // Take the string's share out of what the strings above search in.
-    for (const TPartial& p : one.Partials) {
+    for (const TSeriesPartial& p : one.Partials) {
       const double from = p.Hz - 2.0 * resolution, to = p.Hz + 2.0 * resolution;
       for (auto k = static_cast<std::size_t>(std::max(0.0, std::ceil(from / binHz)));
            k < residual.size() && static_cast<double>(k) * binHz <= to; ++k) {
@@ -350,7 +283,7 @@ std::vector<TSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<const d
 // partial of a higher string lies on it), or its 2nd when its fundamental
 // is faint; a series that a lower string's comb lays over the partials of
 // strings above (E1 on A1's 3rd, 6th, ... a fourth above) has none.
-bool HasOwnPartials(const std::vector<TSeries>& series, std::size_t s, const TStrumSpectrum& spectrum) {
+bool HasOwnPartials(const std::vector<TStringSeries>& series, std::size_t s, const TStrumSpectrum& spectrum) {
   const double resolution = spectrum.ResolutionHz();
   for (int j = 1; j <= kOwnPartials; ++j) {
     const double hz = series[s].PartialHz(j);
@@ -377,7 +310,7 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
   // A string heard without partials of its own is left out, and the strings
   // measured again without it (its comb took their share).
   std::vector<bool> excluded(count, false);
-  std::vector<TSeries> series;
+  std::vector<TStringSeries> series;
   for (std::size_t round = 0; round < count; ++round) {
     series = FirstPass(spectrum, targetsHz, highestHz, previousHz, excluded);
     bool dropped = false;
@@ -394,7 +327,7 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
   // that no blend of two strings' partials pulls it (D2 under D3 and A2 in
   // Drop D); a string whose partials are all masked, or whose unmasked
   // partials are faint beside its first fit's, keeps its first fit.
-  std::vector<TSeries> refit = series;
+  std::vector<TStringSeries> refit = series;
   for (std::size_t s = 0; s < count; ++s) {
     if (!series[s].Heard) continue;
     std::vector<float> masked = spectrum.Magnitudes();
@@ -408,7 +341,7 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
       }
     }
     const double near = std::exp2(30.0 / 1200.0);
-    TSeries again;
+    TStringSeries again;
     again.F = SearchFundamental(masked, binHz, series[s].PartialHz(1) / near, series[s].PartialHz(1) * near, highestHz);
     const int rounds[] = {4, 8, kMostPartials};
     for (std::size_t r = 0; r < std::size(rounds); ++r) {
@@ -418,11 +351,11 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
     FindPartials(again, series, s, spectrum, masked, kMostPartials, highestHz, false);
     int found = 0;
     double foundEnergy = 0.0, firstEnergy = 0.0;
-    for (const TPartial& p : again.Partials) {
+    for (const TSeriesPartial& p : again.Partials) {
       found += p.Observed > 0.0 ? 1 : 0;
       foundEnergy += p.Own * p.Own;
     }
-    for (const TPartial& p : series[s].Partials) firstEnergy += p.Own * p.Own;
+    for (const TSeriesPartial& p : series[s].Partials) firstEnergy += p.Own * p.Own;
     if (found >= 2 && foundEnergy >= kRefitShare * firstEnergy) {
       Fit(again, true);
       refit[s] = again;
