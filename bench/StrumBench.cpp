@@ -21,7 +21,9 @@
 // heard, cents off, or heard though left out, and the nearest partial of a
 // string played below it), then the counts by cause and string.
 // Speed: tavro-scan --strum on a 60 s 16-bit 44.1 kHz stereo WAV of sampled
-// strums, as a whole process: the best of 3 runs, as a multiple of real time.
+// strums, as a whole process: the best of 3 runs, as a multiple of real
+// time, by wall time and by the process's CPU time (user and system; the
+// wall time is pessimistic on a loaded machine).
 // Goals: median <= 0.5 cents, p95 <= 3, silence >= 90 %, found >= 99 %,
 // false <= 2 %, >= 100x real time. Run by scripts/bench.sh.
 #include <sndfile.h>
@@ -266,8 +268,12 @@ bool WriteMinute(const std::string& path, const std::vector<TStrumTake>& takes) 
   return sf_close(file) == 0 && ok;
 }
 
-// The wall time of tavro-scan --strum on path, seconds, or a negative number.
-double TimeScan(const std::string& path) {
+// tavro-scan --strum on path: its wall time and the CPU time (user and
+// system) of the whole process, seconds; negative when it failed.
+struct TScanTime {
+  double Wall = -1.0, Cpu = -1.0;
+};
+TScanTime TimeScan(const std::string& path) {
   std::fflush(stdout);  // the child must not write our buffered lines again
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
@@ -277,8 +283,13 @@ double TimeScan(const std::string& path) {
     _exit(127);
   }
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  struct rusage usage {};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  TScanTime t;
+  t.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  t.Cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+          1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  return t;
 }
 
 }  // namespace
@@ -341,12 +352,14 @@ int main(int argc, char** argv) {
   if (mkdtemp(dir) != nullptr) {
     const std::string path = std::string(dir) + "/minute.wav";
     if (WriteMinute(path, sampled)) {
-      double best = kInfinite;
+      double best = kInfinite, bestCpu = kInfinite;
       for (int run = 0; run < 3; ++run) {
-        const double s = TimeScan(path);
-        if (s > 0.0) best = std::min(best, s);
+        const TScanTime t = TimeScan(path);
+        if (t.Wall > 0.0) best = std::min(best, t.Wall);
+        if (t.Cpu > 0.0) bestCpu = std::min(bestCpu, t.Cpu);
       }
-      std::printf("tavro-scan --strum on 60 s: %.3f s, %.0fx real time (best of 3, whole process)\n", best, 60.0 / best);
+      std::printf("tavro-scan --strum on 60 s: %.3f s, %.0fx real time; CPU %.3f s, %.0fx (best of 3, whole process)\n",
+                  best, 60.0 / best, bestCpu, 60.0 / bestCpu);
     } else {
       std::printf("tavro-scan --strum speed: not measured (less than 60 s of sampled strums)\n");
     }
