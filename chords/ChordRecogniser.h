@@ -16,12 +16,16 @@
 //    replaces it (the rest of a strum arriving);
 //  - later, a name stays while what is heard fits it (notes dying away at
 //    their own speeds leave a part of the chord), and gives way to another
-//    chord only when notes outside it sound for kChangeHops hops;
+//    chord only when notes outside it sound for kChangeHops hops and one of
+//    them rose (its peak kRiseRatio times stronger than kRiseHops before):
+//    in a ringing chord every partial decays, so a partial that outlasts
+//    its note and reads as a note of its own never starts a change;
 //  - no name is told when no chord sounds: silence (below kSilenceDb), an
 //    attack that names nothing within kAttackSeconds (a single note,
 //    noise, when the notes heard then do not fit the chord named before).
 // The end of the stream tells nothing: a chord ringing at the end of a file
 // keeps its name.
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -58,6 +62,8 @@ class TChordRecogniser {
   static constexpr double kAttackSeconds = 0.5;   // after an attack, names may still improve this long
   static constexpr int kSettleHops = 2;            // a name after an attack holds this many hops
   static constexpr int kChangeHops = 10;            // a change without an attack holds this many hops
+  static constexpr int kRiseHops = 8;               // hops over which a new note's rise is measured
+  static constexpr double kRiseRatio = 2.0;         // peak amplitude growth that makes a note new
 
   // chords: the library's chords (ReadChordLibrary); sampleRate: 8000 ..
   // 96000 Hz, else std::invalid_argument.
@@ -101,6 +107,10 @@ class TChordRecogniser {
   int candidate_ = -1;            // the name of the last frames
   int candidateHops_ = 0;         // how many hops in a row it held
   int foreignHops_ = 0;           // hops in a row with notes outside the named chord
+  bool foreignRose_ = false;      // one of those notes rose during those hops
+  // The strongest peak within half a semitone of every MIDI note (0..127),
+  // for the last kRiseHops + 1 hops, oldest first.
+  std::vector<std::array<float, 128>> levels_;
 };
 
 }  // namespace tavro
