@@ -115,14 +115,21 @@ std::span<const TSoundingNote> TNoteEstimator::Estimate(std::span<const TSpectra
   }
   // A weak note on a partial of a stronger lower note that is not an octave
   // of it (the 3rd, 5th, 7th, 9th ... harmonic) is that partial, not a note.
+  // The lower note may have been read an octave or two too high (its even
+  // partials are all there): its lower octaves whose fundamental shows as
+  // a peak count as well.
   std::erase_if(notes_, [this](const TSoundingNote& n) {
     for (const TSoundingNote& m : notes_) {
-      const int distance = n.Note - m.Note;
-      if (distance < 19 || n.Salience >= kHarmonicShare * m.Salience) continue;
-      const double h = std::exp2(distance / 12.0);
-      const double nearest = std::round(h);
-      const bool octave = (static_cast<long>(nearest) & (static_cast<long>(nearest) - 1)) == 0;
-      if (!octave && std::abs(12.0 * std::log2(h / nearest)) < kToleranceSemitones) return true;
+      if (n.Salience >= kHarmonicShare * m.Salience) continue;
+      for (int base = m.Note; base >= kLowestNote; base -= 12) {
+        if (base != m.Note && match_[static_cast<std::size_t>(base - kLowestNote)][0] < 0) continue;
+        const int distance = n.Note - base;
+        if (distance < 19) continue;
+        const double h = std::exp2(distance / 12.0);
+        const double nearest = std::round(h);
+        const bool octave = (static_cast<long>(nearest) & (static_cast<long>(nearest) - 1)) == 0;
+        if (!octave && std::abs(12.0 * std::log2(h / nearest)) < kToleranceSemitones) return true;
+      }
     }
     return false;
   });
