@@ -57,7 +57,7 @@ class TChordRecogniser {
   static constexpr double kFrameSeconds = 0.15;    // analysis frame
   static constexpr double kHopSeconds = 0.010;     // frame step
   static constexpr double kSilenceDb = -60.0;      // frame RMS, dBFS, below which nothing sounds
-  static constexpr double kOnsetRatio = 2.0;       // hop energy over the hops before it for an attack
+  static constexpr double kOnsetRatio = 3.0;       // hop energy over the mean of the hops before it for an attack
   static constexpr double kStrumSeconds = 0.12;    // attacks closer than this to the last are one strum
   static constexpr double kAttackSeconds = 0.5;   // after an attack, names may still improve this long
   static constexpr int kSettleHops = 2;            // a name after an attack holds this many hops
