@@ -25,7 +25,9 @@ TPitchClasses HeardPitchClasses(const TPitchWeights& weights);
 // with fewer of its notes not heard (a triad over a seventh chord without
 // its fifth); then one whose root or bass is lowestPitchClass (the
 // lowest note heard, -1 when unknown: Am7 rather than C6 over an A); then
-// the first in list order.
+// the first in list order. When no chord fits and four or more pitch classes
+// are heard, the weakest is left out (a partial of another note read as a
+// note of its own) and the rest are matched the same way.
 int MatchChord(const std::vector<TChordTemplate>& chords, const TPitchWeights& weights, int lowestPitchClass);
 
 }  // namespace tavro
