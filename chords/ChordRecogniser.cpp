@@ -179,7 +179,10 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
   }
   const bool inAttack = !attackSettled_ && now - attackSeconds_ <= kAttackSeconds;
   if (inAttack) {
-    if (chord >= 0 && candidateHops_ >= kSettleHops) {
+    // Until the frame is full of the new sound, the lowest fundamental is
+    // not yet resolved and a string's upper partials alone may name a chord.
+    const int settle = now - attackSeconds_ < kFrameSeconds ? kYoungSettleHops : kSettleHops;
+    if (chord >= 0 && candidateHops_ >= settle) {
       if (!toldSinceAttack_ || chord != named_) {
         Tell(chord, attackSeconds_, events);
         events.back().Heard = heard;

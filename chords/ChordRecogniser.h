@@ -11,9 +11,12 @@
 // their pitch classes weighted by salience, and the chord they name
 // (MatchChord). A chord change is an attack (a jump in level) or the
 // sounding notes changing:
-//  - after an attack, the first name that holds for kSettleHops hops is
-//    told, with the attack's time; a better name within kAttackSeconds
-//    replaces it (the rest of a strum arriving);
+//  - after an attack, the first name that holds for kSettleHops hops
+//    (kYoungSettleHops while less than a frame has passed since the attack:
+//    the lowest fundamental is not resolved yet, and one string's upper
+//    partials can read as a chord) is told, with the attack's time; a
+//    better name within kAttackSeconds replaces it (the rest of a strum
+//    arriving);
 //  - later, a name stays while what is heard fits it (notes dying away at
 //    their own speeds leave a part of the chord), and gives way to another
 //    chord only when notes outside it sound for kChangeHops hops and one of
@@ -61,6 +64,7 @@ class TChordRecogniser {
   static constexpr double kStrumSeconds = 0.12;    // attacks closer than this to the last are one strum
   static constexpr double kAttackSeconds = 0.5;   // after an attack, names may still improve this long
   static constexpr int kSettleHops = 2;            // a name after an attack holds this many hops
+  static constexpr int kYoungSettleHops = 4;       // ... within kFrameSeconds of the attack
   static constexpr int kChangeHops = 10;            // a change without an attack holds this many hops
   static constexpr int kRiseHops = 8;               // hops over which a new note's rise is measured
   static constexpr double kRiseRatio = 2.0;         // peak amplitude growth that makes a note new
