@@ -52,11 +52,13 @@ int MatchChord(const std::vector<TChordTemplate>& chords, const TPitchWeights& w
   const TPitchClasses heard = HeardPitchClasses(weights);
   const int all = MatchHeard(chords, weights, heard, lowestPitchClass);
   if (all >= 0 || __builtin_popcount(heard) < 4) return all;
-  // No chord has every note heard: the weakest may be a partial of another
-  // note read as a note of its own. Without it, at least three remain.
+  // No chord has every note heard: the weakest, when weak, may be a partial
+  // of another note read as a note of its own. Without it, at least three
+  // remain.
   std::size_t weakest = 12;
   for (std::size_t pc = 0; pc < 12; ++pc)
     if (((heard >> pc) & 1u) && (weakest == 12 || weights[pc] < weights[weakest])) weakest = pc;
+  if (weights[weakest] >= kPartialWeight) return -1;
   return MatchHeard(chords, weights, static_cast<TPitchClasses>(heard & ~(1u << weakest)), lowestPitchClass);
 }
 

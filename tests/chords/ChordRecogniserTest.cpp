@@ -215,6 +215,10 @@ TEST(ChordMatch, sameNotesTwoNames_theOneOnTheLowestNote) {
   EXPECT_EQ(MatchChord(Library(), two, 0), -1) << "a power chord is no chord of the list";
   w[1] = 1.0;  // a note outside every chord with these
   EXPECT_EQ(MatchChord(Library(), w, 9), -1);
+  w[1] = 0.3;  // ... but weak: a partial of another note, left out
+  const int weakOut = MatchChord(Library(), w, 9);
+  ASSERT_GE(weakOut, 0);
+  EXPECT_EQ(Library()[static_cast<std::size_t>(weakOut)].Name, "Am7");
 }
 
 }  // namespace
