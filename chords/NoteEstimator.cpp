@@ -80,6 +80,7 @@ std::span<const TSoundingNote> TNoteEstimator::Estimate(std::span<const TSpectra
 
   const auto Remaining = [this](int i) { return i >= 0 && amplitude_[static_cast<std::size_t>(i)] > 0.0; };
   std::array<bool, kCandidates> taken{};
+  std::array<double, kCandidates> salience{};
   double first = 0.0;
   while (static_cast<int>(notes_.size()) < kMostNotes) {
     int best = -1;
@@ -97,9 +98,27 @@ std::span<const TSoundingNote> TNoteEstimator::Estimate(std::span<const TSpectra
       // A note's own fundamental or octave must sound: a candidate below
       // the played notes (whose higher partials they supply) has neither.
       const bool based = Remaining(match_[static_cast<std::size_t>(c)][0]) || Remaining(match_[static_cast<std::size_t>(c)][1]);
+      salience[static_cast<std::size_t>(c)] = based && partials >= kLeastPartials ? s : 0.0;
       if (based && partials >= kLeastPartials && s > bestSalience) {
         bestSalience = s;
         best = c;
+      }
+    }
+    // The best may be the 3rd, 5th, 6th or 7th partial of a lower note that
+    // sounds (its fundamental shows) but lost salience to the notes taken
+    // before, whose partials it shares: the lower note explains the best's
+    // partials and goes first.
+    for (bool moved = best >= 0; moved;) {
+      moved = false;
+      for (const int down : {19, 28, 31, 34}) {
+        const int m = best - down;
+        if (m < 0 || taken[static_cast<std::size_t>(m)] || !Remaining(match_[static_cast<std::size_t>(m)][0])) continue;
+        if (salience[static_cast<std::size_t>(m)] >= kSubharmonicShare * bestSalience) {
+          best = m;
+          bestSalience = salience[static_cast<std::size_t>(m)];
+          moved = true;
+          break;
+        }
       }
     }
     if (best < 0 || bestSalience < kLeastSalience || bestSalience < kRelativeSalience * first) break;

@@ -145,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TCase{"C/E, an inversion", "0 3 2 0 1 0"},
                       TCase{"A major, strings 10 cents out", "x 0 2 2 2 0", false, 10.0},
                       TCase{"Em, strings 10 cents out", "0 2 2 0 0 0", false, 10.0},
-                      TCase{"Em, up strum", "0 2 2 0 0 0", true}),
+                      TCase{"Em, up strum", "0 2 2 0 0 0", true},
+                      TCase{"A7 open, its E's third harmonic (B) outside the chord", "x 0 2 0 2 0"},
+                      TCase{"Bb7 barre, up, its F's third harmonic (C) outside the chord", "x 1 3 1 3 1", true}),
     [](const ::testing::TestParamInfo<TCase>& p) { return "case" + std::to_string(p.index); });
 
 // Known weakness, kept visible: this strum reads as Cmaj7 (a C below the
