@@ -56,6 +56,8 @@ void TMissBreakdown::AddStrum(unsigned played, int bass, const std::string& sour
     ++tables_[std::string("misses ") + when + ", by font"][font];
     if (chord < 0) continue;
     const TChordTemplate& c = chords_[static_cast<std::size_t>(chord)];
+    ++tables_[std::string("misses ") + when + ", played chord type -> type named"]
+             [TypeOf(played) + " -> " + (Suffix(c.Name).empty() ? "major" : Suffix(c.Name))];
     const unsigned all = c.Required | c.Optional;
     for (int pc = 0; pc < 12; ++pc) {
       const int above = ((pc - bass) % 12 + 12) % 12;
