@@ -30,10 +30,10 @@ int MatchHeard(const std::vector<TChordTemplate>& chords, const TPitchWeights& w
     bool better = best < 0;
     if (!better && covered > bestCovered + 1e-9) better = true;
     if (!better && covered > bestCovered - 1e-9) {
-      if (absent != bestAbsent) {
-        better = absent < bestAbsent;
+      if (onBass != bestOnBass) {
+        better = onBass;
       } else {
-        better = onBass && !bestOnBass;
+        better = absent < bestAbsent;
       }
     }
     if (better) {

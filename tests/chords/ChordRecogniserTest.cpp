@@ -212,6 +212,13 @@ TEST(ChordMatch, sameNotesTwoNames_theOneOnTheLowestNote) {
   ASSERT_GE(onC, 0);
   EXPECT_EQ(Library()[static_cast<std::size_t>(onA)].Name, "Am7");
   EXPECT_EQ(Library()[static_cast<std::size_t>(onC)].Name, "C6");
+  TPitchWeights m6{};  // C Eb A over a C: Cm6 without its fifth, not Adim
+  for (const int pc : {0, 3, 9}) m6[static_cast<std::size_t>(pc)] = 1.0;
+  const int m6OnC = MatchChord(Library(), m6, 0), m6OnA = MatchChord(Library(), m6, 9);
+  ASSERT_GE(m6OnC, 0);
+  ASSERT_GE(m6OnA, 0);
+  EXPECT_EQ(Library()[static_cast<std::size_t>(m6OnC)].Name, "Cm6");
+  EXPECT_EQ(Library()[static_cast<std::size_t>(m6OnA)].Name, "Adim");
   TPitchWeights two{};
   two[0] = two[7] = 1.0;
   EXPECT_EQ(MatchChord(Library(), two, 0), -1) << "a power chord is no chord of the list";
