@@ -63,7 +63,7 @@ class TChordRecogniser {
   static constexpr double kOnsetRatio = 3.0;       // hop energy over the mean of the hops before it for an attack
   static constexpr double kStrumSeconds = 0.12;    // attacks closer than this to the last are one strum
   static constexpr double kAttackSeconds = 0.5;   // after an attack, names may still improve this long
-  static constexpr int kSettleHops = 2;            // a name after an attack holds this many hops
+  static constexpr int kSettleHops = 1;            // a name after an attack holds this many hops
   static constexpr int kYoungSettleHops = 4;       // ... within kFrameSeconds of the attack
   static constexpr int kChangeHops = 10;            // a change without an attack holds this many hops
   static constexpr int kRiseHops = 8;               // hops over which a new note's rise is measured
