@@ -135,7 +135,9 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
     const std::span<const TSpectralPeak> peaks = peaks_.Analyse(history_);
     for (const TSpectralPeak& p : peaks) {
       const long note = std::lround(p.Pitch);
-      if (note >= 0 && note < 128) level[static_cast<std::size_t>(note)] = std::max(level[static_cast<std::size_t>(note)], static_cast<float>(p.Amplitude));
+      if (note < 0 || note >= 128) continue;
+      float& l = level[static_cast<std::size_t>(note)];
+      l = std::max(l, static_cast<float>(p.Amplitude));
     }
     const std::span<const TSoundingNote> notes = notes_.Estimate(peaks);
     if (levels_.size() > static_cast<std::size_t>(kRiseHops)) {

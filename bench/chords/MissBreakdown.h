@@ -25,7 +25,8 @@ class TMissBreakdown {
   // from; early and late, the chord in force 0.4 s and 1.5 s after the
   // attack (-1 none); firstRightMs, when the first right name came (ms
   // after the attack, infinite for never).
-  void AddStrum(unsigned played, int bass, const std::string& source, const std::string& font, int early, int late, double firstRightMs);
+  void AddStrum(unsigned played, int bass, const std::string& source, const std::string& font, int early, int late,
+                double firstRightMs);
   // One stretch that must stay unnamed (kind: "silence", "noise", "single
   // note") and the chords told on it.
   void AddStretch(const std::string& kind, const std::vector<int>& told);
