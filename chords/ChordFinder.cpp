@@ -21,6 +21,7 @@
 #include "platform/HelpCommand.h"
 #include "tuner/NoteNames.h"
 #include "tuner/PitchEstimator.h"
+#include "platform/ListeningWindowKeys.h"
 
 TChordFinder* ChordFinder = nullptr;
 
@@ -238,15 +239,5 @@ void TChordFinder::hideEvent(QHideEvent* event) {
 }
 
 void TChordFinder::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-    if (help_) help_->HelpCommand(hcContext, kHelpContext);
-    event->accept();
-    return;
-  }
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    hide();
-    event->accept();
-    return;
-  }
-  QWidget::keyPressEvent(event);
+  if (!HandleListeningWindowKey(this, event, help_, kHelpContext)) QWidget::keyPressEvent(event);
 }
