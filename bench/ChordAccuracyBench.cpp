@@ -18,7 +18,8 @@
 //     (44.1 kHz 16-bit stereo WAV), median and range of 5 runs; goal >= 100x.
 // TAVRO_BENCH_SOUND_FONTS names a folder to look for FluidR3_GM.sf2 and
 // MuseScore_General_Full.sf3 in when they are not installed;
-// TAVRO_BENCH_VERBOSE=1 lists every miss. Run by scripts/bench.sh.
+// TAVRO_BENCH_VERBOSE=1 lists every miss of the recogniser and breaks the
+// misses down by cause (bench/chords/MissBreakdown). Run by scripts/bench.sh.
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -37,6 +38,7 @@
 #include <vector>
 
 #include "bench/chords/ChromaBaseline.h"
+#include "bench/chords/MissBreakdown.h"
 #include "bench/chords/Strums.h"
 #include "chords/ChordLibrary.h"
 #include "chords/ChordRecogniser.h"
@@ -113,7 +115,8 @@ TTimeline RunBaseline(const std::vector<TChordTemplate>& chords, const TClip& cl
 }
 
 void Score(const TClip& clip, const TTimeline& t, const std::vector<TChordTemplate>& chords, unsigned played,
-           TTally& tally, std::string* miss) {
+           TTally& tally, std::string* miss, TMissBreakdown* breakdown = nullptr, int bass = -1,
+           const std::string& source = {}) {
   tally.Cpu += t.CpuSeconds;
   tally.Audio += static_cast<double>(clip.Samples.size()) / kStrumRate;
   auto name = [&](int c) { return c < 0 ? std::string("-") : chords[static_cast<std::size_t>(c)].Name; };
@@ -121,6 +124,11 @@ void Score(const TClip& clip, const TTimeline& t, const std::vector<TChordTempla
     ++tally.Stretches;
     const bool quiet = std::none_of(t.Events.begin(), t.Events.end(), [](const auto& e) { return e.second >= 0; });
     if (quiet) ++tally.Quiet;
+    if (breakdown) {
+      std::vector<int> told;
+      for (const auto& e : t.Events) told.push_back(e.second);
+      breakdown->AddStretch(clip.Kind, told);
+    }
     if (!quiet && miss) {
       for (const auto& e : t.Events) *miss += " " + name(e.second) + "@" + std::to_string(e.first).substr(0, 5);
     }
@@ -139,6 +147,7 @@ void Score(const TClip& clip, const TTimeline& t, const std::vector<TChordTempla
       break;
     }
   tally.FirstMs.push_back(first);
+  if (breakdown) breakdown->AddStrum(played, bass, source, clip.Font, early, late, first);
   if ((!earlyRight || !lateRight) && miss) {
     for (const auto& e : t.Events) *miss += " " + name(e.second) + "@" + std::to_string(e.first - clip.AttackSeconds).substr(0, 5);
   }
@@ -211,9 +220,12 @@ int main() {
   for (const TChordTemplate& c : library.Chords) chordFile.push_back(c.Frets);
   const std::vector<TVoicing> voicings = BenchVoicings(chordFile);
   std::vector<unsigned> played(voicings.size());
+  std::vector<int> bass(voicings.size());
   std::map<std::string, int> bySource;
   for (std::size_t v = 0; v < voicings.size(); ++v) {
-    for (const int note : VoicingNotes(voicings[v].Frets)) played[v] |= 1u << (note % 12);
+    const std::vector<int> notes = VoicingNotes(voicings[v].Frets);
+    for (const int note : notes) played[v] |= 1u << (note % 12);
+    bass[v] = *std::min_element(notes.begin(), notes.end()) % 12;
     ++bySource[voicings[v].Source];
   }
   const std::vector<TSoundFont> fonts = ChordSoundFonts();
@@ -231,6 +243,7 @@ int main() {
   TTally all, allBase;
   std::map<std::string, std::pair<TTally, TTally>> groups;
   std::vector<std::string> misses;
+  TMissBreakdown breakdown(library.Chords);
   std::vector<TClip> noise = NoiseClips(7);
   std::vector<double> scanSpeed;
   for (std::size_t f = 0; f <= fonts.size(); ++f) {
@@ -252,7 +265,9 @@ int main() {
       const TClip& c = clips[i];
       const unsigned p = c.Voicing >= 0 ? played[static_cast<std::size_t>(c.Voicing)] : 0u;
       std::string miss;
-      Score(c, mine[i], library.Chords, p, all, verbose ? &miss : nullptr);
+      const std::size_t v = static_cast<std::size_t>(std::max(0, c.Voicing));
+      Score(c, mine[i], library.Chords, p, all, verbose ? &miss : nullptr, verbose ? &breakdown : nullptr,
+            bass[v], voicings[v].Source);
       Score(c, base[i], library.Chords, p, allBase, nullptr);
       std::vector<std::string> keys = {"font " + (c.Font.empty() ? std::string("(synthetic)") : c.Font)};
       if (c.Kind == "strum") {
@@ -279,7 +294,9 @@ int main() {
                 scanSpeed[0], scanSpeed[1], scanSpeed[2]);
   }
   for (const auto& [key, pair] : groups) Print(key.c_str(), pair.first, pair.second);
-  if (verbose)
+  if (verbose) {
     for (const std::string& m : misses) std::printf("miss: %s\n", m.c_str());
+    breakdown.Print();
+  }
   return 0;
 }

@@ -16,8 +16,14 @@
 //   silence: the share of left-out strings reported not heard;
 //   strums found (a reported onset within 80 ms) and false strums;
 //   first reading: the audio time from the true onset to the first reading.
+// With --verbose (or TAVRO_BENCH_VERBOSE=1), every string that counts
+// against a goal is listed (source, tuning, A4, strum, string, cause: not
+// heard, cents off, or heard though left out, and the nearest partial of a
+// string played below it), then the counts by cause and string.
 // Speed: tavro-scan --strum on a 60 s 16-bit 44.1 kHz stereo WAV of sampled
-// strums, as a whole process: the best of 3 runs, as a multiple of real time.
+// strums, as a whole process: the best of 3 runs, as a multiple of real
+// time, by wall time and by the process's CPU time (user and system; the
+// wall time is pessimistic on a loaded machine).
 // Goals: median <= 0.5 cents, p95 <= 3, silence >= 90 %, found >= 99 %,
 // false <= 2 %, >= 100x real time. Run by scripts/bench.sh.
 #include <sndfile.h>
@@ -37,6 +43,7 @@
 
 #include "bench/pitch/Scores.h"
 #include "bench/strum/StrumTakes.h"
+#include "tuner/NoteNames.h"
 #include "tuner/StrumAnalyser.h"
 #include "tuner/StrumSpectrum.h"
 #include "tuner/Tunings.h"
@@ -67,6 +74,69 @@ struct TTally {
     Missed += o.Missed;
   }
 };
+
+bool gVerbose = false;
+std::map<std::string, long> gCauses;  // "cause / source / string" -> count
+
+// The partial of a string played below string i that lies nearest (in
+// cents) to string i's reading or target: "E2 x4 +3.1c", or "" when none
+// lies within 60 cents.
+std::string NearestLowerPartial(const TBenchStrum& truth, std::size_t i, double hz) {
+  std::string best;
+  double bestCents = 60.0;
+  for (std::size_t k = 0; k < i; ++k) {
+    const TBenchString& low = truth.Strings[k];
+    if (!low.Played) continue;
+    const double f = low.TruthHz > 0.0 ? low.TruthHz : low.TargetHz;
+    for (int j = 2; j <= 12; ++j) {
+      const double c = 1200.0 * std::log2(hz / (j * f));
+      if (std::abs(c) < std::abs(bestCents)) {
+        bestCents = c;
+        char text[64];
+        std::snprintf(text, sizeof text, "%s x%d %+.1fc", NoteName(low.Note).c_str(), j, c);
+        best = text;
+      }
+    }
+  }
+  return best;
+}
+
+// Lists the strings of one strum that count against a goal (verbose only).
+void Explain(const TStrumTake& take, std::size_t strumIndex, const TBenchStrum& truth, const std::vector<bool>* heard,
+             const std::vector<double>* hz) {
+  if (!gVerbose) return;
+  for (std::size_t i = 0; i < truth.Strings.size(); ++i) {
+    const TBenchString& s = truth.Strings[i];
+    const bool wasHeard = heard != nullptr && (*heard)[i];
+    std::string cause;
+    char detail[160] = "";
+    if (heard == nullptr) {
+      cause = "strum not found";
+    } else if (!s.Played && wasHeard) {
+      cause = "unplayed heard";
+      std::snprintf(detail, sizeof detail, "reads %.2f Hz (%+.1fc from target) near %s", (*hz)[i],
+                    1200.0 * std::log2((*hz)[i] / s.TargetHz), NearestLowerPartial(truth, i, (*hz)[i]).c_str());
+    } else if (s.Played && s.TruthHz > 0.0 && !wasHeard) {
+      cause = "missed";
+      std::snprintf(detail, sizeof detail, "truth %+.1fc from target; near %s", 1200.0 * std::log2(s.TruthHz / s.TargetHz),
+                    NearestLowerPartial(truth, i, s.TruthHz).c_str());
+    } else if (s.Played && s.TruthHz > 0.0 && wasHeard) {
+      const double e = 1200.0 * std::log2((*hz)[i] / s.TruthHz);
+      if (std::abs(e) <= 3.0) continue;
+      cause = "off > 3c";
+      std::snprintf(detail, sizeof detail, "error %+.1fc (truth %+.1fc from target); near %s", e,
+                    1200.0 * std::log2(s.TruthHz / s.TargetHz), NearestLowerPartial(truth, i, s.TruthHz).c_str());
+    } else {
+      continue;
+    }
+    std::string played;
+    for (const TBenchString& o : truth.Strings) played += o.Played ? "x" : ".";
+    std::printf("  %-13s %-13s %3.0f #%zu %s %-4s %-15s %s\n", take.Source.c_str(), take.Tuning.c_str(), take.A4,
+                strumIndex, played.c_str(), NoteName(s.Note).c_str(), cause.c_str(), detail);
+    ++gCauses[cause + " / " + take.Source + " / " + NoteName(s.Note)];
+    ++gCauses[cause + " / all / " + NoteName(s.Note)];
+  }
+}
 
 // Scores one strum's reading (nullptr: not found) against the truth.
 void ScoreStrum(const TBenchStrum& truth, const std::vector<bool>* heard, const std::vector<double>* hz, TTally& t) {
@@ -115,6 +185,7 @@ TTally RunOurs(const TStrumTake& take) {
     }
     if (match == nullptr) {
       ScoreStrum(strum, nullptr, nullptr, t);
+      Explain(take, static_cast<std::size_t>(t.Strums - 1), strum, nullptr, nullptr);
       continue;
     }
     ++t.Found;
@@ -125,6 +196,7 @@ TTally RunOurs(const TStrumTake& take) {
       hz.push_back(s.Hz);
     }
     ScoreStrum(strum, &heard, &hz, t);
+    Explain(take, static_cast<std::size_t>(t.Strums - 1), strum, &heard, &hz);
   }
   for (const bool u : used) t.False += u ? 0 : 1;
   return t;
@@ -196,8 +268,12 @@ bool WriteMinute(const std::string& path, const std::vector<TStrumTake>& takes) 
   return sf_close(file) == 0 && ok;
 }
 
-// The wall time of tavro-scan --strum on path, seconds, or a negative number.
-double TimeScan(const std::string& path) {
+// tavro-scan --strum on path: its wall time and the CPU time (user and
+// system) of the whole process, seconds; negative when it failed.
+struct TScanTime {
+  double Wall = -1.0, Cpu = -1.0;
+};
+TScanTime TimeScan(const std::string& path) {
   std::fflush(stdout);  // the child must not write our buffered lines again
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
@@ -207,13 +283,20 @@ double TimeScan(const std::string& path) {
     _exit(127);
   }
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  struct rusage usage {};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  TScanTime t;
+  t.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  t.Cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+          1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  return t;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  gVerbose = (argc > 1 && std::string(argv[1]) == "--verbose") ||
+             (std::getenv("TAVRO_BENCH_VERBOSE") != nullptr && std::string(std::getenv("TAVRO_BENCH_VERBOSE")) == "1");
   std::vector<TSoundFont> fonts = DebianSoundFonts();
   if (const char* extra = std::getenv("TAVRO_BENCH_SOUND_FONTS")) {
     std::string list = extra;
@@ -259,18 +342,24 @@ int main() {
   }
   Print("all", "ours", allOurs);
   Print("all", "baseline", allBase);
+  if (gVerbose) {
+    std::printf("\ncounts by cause / source / string:\n");
+    for (const auto& [key, count] : gCauses) std::printf("  %-45s %ld\n", key.c_str(), count);
+  }
   std::printf("analyser alone: %.0fx real time (%.1f s of audio)\n", audio / std::max(cpu, 1e-9), audio);
 
   char dir[] = "/tmp/bench-strum.XXXXXX";
   if (mkdtemp(dir) != nullptr) {
     const std::string path = std::string(dir) + "/minute.wav";
     if (WriteMinute(path, sampled)) {
-      double best = kInfinite;
+      double best = kInfinite, bestCpu = kInfinite;
       for (int run = 0; run < 3; ++run) {
-        const double s = TimeScan(path);
-        if (s > 0.0) best = std::min(best, s);
+        const TScanTime t = TimeScan(path);
+        if (t.Wall > 0.0) best = std::min(best, t.Wall);
+        if (t.Cpu > 0.0) bestCpu = std::min(bestCpu, t.Cpu);
       }
-      std::printf("tavro-scan --strum on 60 s: %.3f s, %.0fx real time (best of 3, whole process)\n", best, 60.0 / best);
+      std::printf("tavro-scan --strum on 60 s: %.3f s, %.0fx real time; CPU %.3f s, %.0fx (best of 3, whole process)\n",
+                  best, 60.0 / best, bestCpu, 60.0 / bestCpu);
     } else {
       std::printf("tavro-scan --strum speed: not measured (less than 60 s of sampled strums)\n");
     }

@@ -1,5 +1,7 @@
 #include "chords/ChordFinder.h"
 
+#include <cmath>
+
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -19,6 +21,7 @@
 #include "platform/HelpCommand.h"
 #include "tuner/NoteNames.h"
 #include "tuner/PitchEstimator.h"
+#include "platform/ListeningWindowKeys.h"
 
 TChordFinder* ChordFinder = nullptr;
 
@@ -151,7 +154,15 @@ void TChordFinder::ShowEvent(const tavro::TChordEvent& event) {
   ShowChord(event.Chord);
   if (event.Name.empty()) return;
   const double seconds = std::max(0.0, streamStart_ + event.Seconds - origin_);
-  heard_.push_back({seconds, QString::fromStdString(event.Name)});
+  // A name told again for the chord that began at the same moment corrects
+  // the one told first (the analysis hears more of the strum as it rings):
+  // one line per chord change.
+  const QString name = QString::fromStdString(event.Name);
+  if (!heard_.empty() && std::abs(heard_.back().Seconds - seconds) < 0.0005) {
+    heard_.back().Name = name;
+  } else {
+    heard_.push_back({seconds, name});
+  }
   if (heard_.size() > static_cast<std::size_t>(kHistoryLength)) heard_.erase(heard_.begin());
   history_->clear();
   for (const THeard& h : heard_) history_->addItem(QString::number(h.Seconds, 'f', 3) + "   " + h.Name);
@@ -228,15 +239,5 @@ void TChordFinder::hideEvent(QHideEvent* event) {
 }
 
 void TChordFinder::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-    if (help_) help_->HelpCommand(hcContext, kHelpContext);
-    event->accept();
-    return;
-  }
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    hide();
-    event->accept();
-    return;
-  }
-  QWidget::keyPressEvent(event);
+  if (!HandleListeningWindowKey(this, event, help_, kHelpContext)) QWidget::keyPressEvent(event);
 }

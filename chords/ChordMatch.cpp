@@ -9,8 +9,10 @@ TPitchClasses HeardPitchClasses(const TPitchWeights& weights) {
   return heard;
 }
 
-int MatchChord(const std::vector<TChordTemplate>& chords, const TPitchWeights& weights, int lowestPitchClass) {
-  const TPitchClasses heard = HeardPitchClasses(weights);
+namespace {
+
+int MatchHeard(const std::vector<TChordTemplate>& chords, const TPitchWeights& weights, TPitchClasses heard,
+               int lowestPitchClass) {
   if (__builtin_popcount(heard) < 3) return -1;
   int best = -1;
   double bestCovered = 0.0;
@@ -28,10 +30,10 @@ int MatchChord(const std::vector<TChordTemplate>& chords, const TPitchWeights& w
     bool better = best < 0;
     if (!better && covered > bestCovered + 1e-9) better = true;
     if (!better && covered > bestCovered - 1e-9) {
-      if (absent != bestAbsent) {
-        better = absent < bestAbsent;
+      if (onBass != bestOnBass) {
+        better = onBass;
       } else {
-        better = onBass && !bestOnBass;
+        better = absent < bestAbsent;
       }
     }
     if (better) {
@@ -42,6 +44,22 @@ int MatchChord(const std::vector<TChordTemplate>& chords, const TPitchWeights& w
     }
   }
   return best;
+}
+
+}  // namespace
+
+int MatchChord(const std::vector<TChordTemplate>& chords, const TPitchWeights& weights, int lowestPitchClass) {
+  const TPitchClasses heard = HeardPitchClasses(weights);
+  const int all = MatchHeard(chords, weights, heard, lowestPitchClass);
+  if (all >= 0 || __builtin_popcount(heard) < 4) return all;
+  // No chord has every note heard: the weakest, when weak, may be a partial
+  // of another note read as a note of its own. Without it, at least three
+  // remain.
+  std::size_t weakest = 12;
+  for (std::size_t pc = 0; pc < 12; ++pc)
+    if (((heard >> pc) & 1u) && (weakest == 12 || weights[pc] < weights[weakest])) weakest = pc;
+  if (weights[weakest] >= kPartialWeight) return -1;
+  return MatchHeard(chords, weights, static_cast<TPitchClasses>(heard & ~(1u << weakest)), lowestPitchClass);
 }
 
 }  // namespace tavro

@@ -14,6 +14,8 @@ using TPitchWeights = std::array<double, 12>;
 // A pitch class counts as heard from this weight on; weaker ones are
 // neither chord notes nor notes against a chord.
 inline constexpr double kHeardWeight = 0.12;
+// A heard pitch class below this weight may be a partial of another note.
+inline constexpr double kPartialWeight = 0.5;
 
 // The pitch classes of weights that count as heard.
 TPitchClasses HeardPitchClasses(const TPitchWeights& weights);
@@ -21,11 +23,15 @@ TPitchClasses HeardPitchClasses(const TPitchWeights& weights);
 // The index into chords of the chord named for weights, or -1 for none.
 // A chord fits when every one of its required notes is heard, no other
 // pitch class is heard, and at least three of its notes sound. Of the
-// chords that fit, the one that covers the most weight wins; then the one
-// with fewer of its notes not heard (a triad over a seventh chord without
-// its fifth); then one whose root or bass is lowestPitchClass (the
-// lowest note heard, -1 when unknown: Am7 rather than C6 over an A); then
-// the first in list order.
+// chords that fit, the one that covers the most weight wins; then one whose
+// root or bass is lowestPitchClass (the lowest note heard, -1 when unknown:
+// Am7 rather than C6 over an A, and Cm6 without its fifth rather than Adim
+// over a C: a fifth above the bass shares its partials with the bass and is
+// often not heard); then the one with fewer of its notes not heard (a triad
+// over a seventh chord without its fifth); then the first in list order. When no chord fits and four or more pitch
+// classes are heard, the weakest, if below kPartialWeight, is left out (a
+// partial of another note read as a note of its own) and the rest are
+// matched the same way.
 int MatchChord(const std::vector<TChordTemplate>& chords, const TPitchWeights& weights, int lowestPitchClass);
 
 }  // namespace tavro

@@ -129,8 +129,27 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
   const bool silent = MeanSquare(history_) < silence;
   int chord = -1;
   TPitchClasses heard = 0;
+  std::array<float, 128> level{};
+  TPitchClasses rising = 0;  // pitch classes of notes whose peaks rose over the last kRiseHops hops
   if (!silent) {
-    const std::span<const TSoundingNote> notes = notes_.Estimate(peaks_.Analyse(history_));
+    const std::span<const TSpectralPeak> peaks = peaks_.Analyse(history_);
+    for (const TSpectralPeak& p : peaks) {
+      const long note = std::lround(p.Pitch);
+      if (note < 0 || note >= 128) continue;
+      float& l = level[static_cast<std::size_t>(note)];
+      l = std::max(l, static_cast<float>(p.Amplitude));
+    }
+    const std::span<const TSoundingNote> notes = notes_.Estimate(peaks);
+    if (levels_.size() > static_cast<std::size_t>(kRiseHops)) {
+      const std::array<float, 128>& then = levels_.front();
+      for (const TSoundingNote& note : notes) {
+        // The note's own peak or its octave's (a note read an octave off).
+        const auto n = static_cast<std::size_t>(note.Note);
+        const float nowLevel = std::max(level[n], n + 12 < 128 ? level[n + 12] : 0.0f);
+        const float thenLevel = std::max(then[n], n + 12 < 128 ? then[n + 12] : 0.0f);
+        if (nowLevel > kRiseRatio * thenLevel) rising |= static_cast<TPitchClasses>(1u << (note.Note % 12));
+      }
+    }
     TPitchWeights weights{};
     int lowest = -1;
     double strongest = 0.0;
@@ -144,6 +163,8 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
     heard = HeardPitchClasses(weights);
     if (!OneHarmonicSeries(notes)) chord = MatchChord(chords_, weights, lowest < 0 ? -1 : lowest % 12);
   }
+  levels_.push_back(level);
+  if (levels_.size() > static_cast<std::size_t>(kRiseHops) + 1) levels_.erase(levels_.begin());
   if (chord == candidate_) {
     ++candidateHops_;
   } else {
@@ -155,11 +176,15 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
     if (named_ >= 0) Tell(-1, frameMiddle, events);
     attackSettled_ = true;
     foreignHops_ = 0;
+    foreignRose_ = false;
     return;
   }
   const bool inAttack = !attackSettled_ && now - attackSeconds_ <= kAttackSeconds;
   if (inAttack) {
-    if (chord >= 0 && candidateHops_ >= kSettleHops) {
+    // Until the frame is full of the new sound, the lowest fundamental is
+    // not yet resolved and a string's upper partials alone may name a chord.
+    const int settle = now - attackSeconds_ < kFrameSeconds ? kYoungSettleHops : kSettleHops;
+    if (chord >= 0 && candidateHops_ >= settle) {
       if (!toldSinceAttack_ || chord != named_) {
         Tell(chord, attackSeconds_, events);
         events.back().Heard = heard;
@@ -167,6 +192,7 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
       }
     }
     foreignHops_ = 0;
+    foreignRose_ = false;
     return;
   }
   if (!attackSettled_) {
@@ -186,7 +212,8 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
     const TChordTemplate& current = chords_[static_cast<std::size_t>(named_)];
     const auto all = static_cast<TPitchClasses>(current.Required | current.Optional);
     foreignHops_ = (heard & ~all) != 0 ? foreignHops_ + 1 : 0;
-    if (foreignHops_ >= kChangeHops && chord >= 0 && candidateHops_ >= kChangeHops) {
+    foreignRose_ = foreignHops_ > 0 && (foreignRose_ || (heard & rising & ~all) != 0);
+    if (foreignHops_ >= kChangeHops && foreignRose_ && chord >= 0 && candidateHops_ >= kChangeHops) {
       Tell(chord, frameMiddle, events);
       events.back().Heard = heard;
       foreignHops_ = 0;

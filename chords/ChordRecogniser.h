@@ -11,17 +11,24 @@
 // their pitch classes weighted by salience, and the chord they name
 // (MatchChord). A chord change is an attack (a jump in level) or the
 // sounding notes changing:
-//  - after an attack, the first name that holds for kSettleHops hops is
-//    told, with the attack's time; a better name within kAttackSeconds
-//    replaces it (the rest of a strum arriving);
+//  - after an attack, the first name that holds for kSettleHops hops
+//    (kYoungSettleHops while less than a frame has passed since the attack:
+//    the lowest fundamental is not resolved yet, and one string's upper
+//    partials can read as a chord) is told, with the attack's time; a
+//    better name within kAttackSeconds replaces it (the rest of a strum
+//    arriving);
 //  - later, a name stays while what is heard fits it (notes dying away at
 //    their own speeds leave a part of the chord), and gives way to another
-//    chord only when notes outside it sound for kChangeHops hops;
+//    chord only when notes outside it sound for kChangeHops hops and one of
+//    them rose (its peak kRiseRatio times stronger than kRiseHops before):
+//    in a ringing chord every partial decays, so a partial that outlasts
+//    its note and reads as a note of its own never starts a change;
 //  - no name is told when no chord sounds: silence (below kSilenceDb), an
 //    attack that names nothing within kAttackSeconds (a single note,
 //    noise, when the notes heard then do not fit the chord named before).
 // The end of the stream tells nothing: a chord ringing at the end of a file
 // keeps its name.
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -53,11 +60,14 @@ class TChordRecogniser {
   static constexpr double kFrameSeconds = 0.15;    // analysis frame
   static constexpr double kHopSeconds = 0.010;     // frame step
   static constexpr double kSilenceDb = -60.0;      // frame RMS, dBFS, below which nothing sounds
-  static constexpr double kOnsetRatio = 2.0;       // hop energy over the hops before it for an attack
+  static constexpr double kOnsetRatio = 3.0;       // hop energy over the mean of the hops before it for an attack
   static constexpr double kStrumSeconds = 0.12;    // attacks closer than this to the last are one strum
   static constexpr double kAttackSeconds = 0.5;   // after an attack, names may still improve this long
-  static constexpr int kSettleHops = 2;            // a name after an attack holds this many hops
+  static constexpr int kSettleHops = 1;            // a name after an attack holds this many hops
+  static constexpr int kYoungSettleHops = 4;       // ... within kFrameSeconds of the attack
   static constexpr int kChangeHops = 10;            // a change without an attack holds this many hops
+  static constexpr int kRiseHops = 8;               // hops over which a new note's rise is measured
+  static constexpr double kRiseRatio = 2.0;         // peak amplitude growth that makes a note new
 
   // chords: the library's chords (ReadChordLibrary); sampleRate: 8000 ..
   // 96000 Hz, else std::invalid_argument.
@@ -101,6 +111,10 @@ class TChordRecogniser {
   int candidate_ = -1;            // the name of the last frames
   int candidateHops_ = 0;         // how many hops in a row it held
   int foreignHops_ = 0;           // hops in a row with notes outside the named chord
+  bool foreignRose_ = false;      // one of those notes rose during those hops
+  // The strongest peak within half a semitone of every MIDI note (0..127),
+  // for the last kRiseHops + 1 hops, oldest first.
+  std::vector<std::array<float, 128>> levels_;
 };
 
 }  // namespace tavro

@@ -80,6 +80,7 @@ std::span<const TSoundingNote> TNoteEstimator::Estimate(std::span<const TSpectra
 
   const auto Remaining = [this](int i) { return i >= 0 && amplitude_[static_cast<std::size_t>(i)] > 0.0; };
   std::array<bool, kCandidates> taken{};
+  std::array<double, kCandidates> salience{};
   double first = 0.0;
   while (static_cast<int>(notes_.size()) < kMostNotes) {
     int best = -1;
@@ -97,9 +98,27 @@ std::span<const TSoundingNote> TNoteEstimator::Estimate(std::span<const TSpectra
       // A note's own fundamental or octave must sound: a candidate below
       // the played notes (whose higher partials they supply) has neither.
       const bool based = Remaining(match_[static_cast<std::size_t>(c)][0]) || Remaining(match_[static_cast<std::size_t>(c)][1]);
+      salience[static_cast<std::size_t>(c)] = based && partials >= kLeastPartials ? s : 0.0;
       if (based && partials >= kLeastPartials && s > bestSalience) {
         bestSalience = s;
         best = c;
+      }
+    }
+    // The best may be the 3rd, 5th, 6th or 7th partial of a lower note that
+    // sounds (its fundamental shows) but lost salience to the notes taken
+    // before, whose partials it shares: the lower note explains the best's
+    // partials and goes first.
+    for (bool moved = best >= 0; moved;) {
+      moved = false;
+      for (const int down : {19, 28, 31, 34}) {
+        const int m = best - down;
+        if (m < 0 || taken[static_cast<std::size_t>(m)] || !Remaining(match_[static_cast<std::size_t>(m)][0])) continue;
+        if (salience[static_cast<std::size_t>(m)] >= kSubharmonicShare * bestSalience) {
+          best = m;
+          bestSalience = salience[static_cast<std::size_t>(m)];
+          moved = true;
+          break;
+        }
       }
     }
     if (best < 0 || bestSalience < kLeastSalience || bestSalience < kRelativeSalience * first) break;
@@ -115,14 +134,21 @@ std::span<const TSoundingNote> TNoteEstimator::Estimate(std::span<const TSpectra
   }
   // A weak note on a partial of a stronger lower note that is not an octave
   // of it (the 3rd, 5th, 7th, 9th ... harmonic) is that partial, not a note.
+  // The lower note may have been read an octave or two too high (its even
+  // partials are all there): its lower octaves whose fundamental shows as
+  // a peak count as well.
   std::erase_if(notes_, [this](const TSoundingNote& n) {
     for (const TSoundingNote& m : notes_) {
-      const int distance = n.Note - m.Note;
-      if (distance < 19 || n.Salience >= kHarmonicShare * m.Salience) continue;
-      const double h = std::exp2(distance / 12.0);
-      const double nearest = std::round(h);
-      const bool octave = (static_cast<long>(nearest) & (static_cast<long>(nearest) - 1)) == 0;
-      if (!octave && std::abs(12.0 * std::log2(h / nearest)) < kToleranceSemitones) return true;
+      if (n.Salience >= kHarmonicShare * m.Salience) continue;
+      for (int base = m.Note; base >= kLowestNote; base -= 12) {
+        if (base != m.Note && match_[static_cast<std::size_t>(base - kLowestNote)][0] < 0) continue;
+        const int distance = n.Note - base;
+        if (distance < 19) continue;
+        const double h = std::exp2(distance / 12.0);
+        const double nearest = std::round(h);
+        const bool octave = (static_cast<long>(nearest) & (static_cast<long>(nearest) - 1)) == 0;
+        if (!octave && std::abs(12.0 * std::log2(h / nearest)) < kToleranceSemitones) return true;
+      }
     }
     return false;
   });

@@ -4,10 +4,10 @@
 // cancellation (after Klapuri, "Multiple fundamental frequency estimation
 // by summing harmonic amplitudes", ISMIR 2006): every candidate note's
 // salience is the weighted sum of the peaks at its harmonics; the most
-// salient note is taken, its partials are removed from the peaks up to a
-// smooth spectral envelope (so that a partial shared with another note keeps
-// that note's part), and the search goes on until the next note is weak
-// against the first. Core: no Qt. Called by TChordRecogniser.
+// salient note (or a lower note of which it is a partial) is taken, its
+// partials are removed from the peaks up to a smooth spectral envelope (so
+// that a partial shared with another note keeps that note's part), and the
+// search goes on until the next note is weak against the first. Core: no Qt. Called by TChordRecogniser.
 #include <array>
 #include <span>
 #include <vector>
@@ -35,6 +35,10 @@ class TNoteEstimator {
   // A note on a non-octave harmonic of a lower note is dropped below this
   // share of that note's salience.
   static constexpr double kHarmonicShare = 1.0;
+  // A lower note of which the most salient candidate is the 3rd, 5th, 6th
+  // or 7th partial is taken instead when its fundamental shows and its
+  // salience reaches this share of the candidate's.
+  static constexpr double kSubharmonicShare = 0.7;
   // A note shows at least this many partials.
   static constexpr int kLeastPartials = 3;
   // No note below this salience (about a partial at -70 dBFS).

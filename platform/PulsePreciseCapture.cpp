@@ -248,11 +248,11 @@ bool TPulsePreciseCapture::Start(const QString& source, const TSourceFormat& own
       why = s->Wait([&] { return pa_context_get_state(s->server) == PA_CONTEXT_READY; });
     }
     if (why.isEmpty()) {
-      pa_sample_spec spec{};
-      spec.format = PulseFormat(s->format);
-      spec.rate = static_cast<std::uint32_t>(s->rate);
-      spec.channels = static_cast<std::uint8_t>(s->channels);
-      s->record = pa_stream_new(s->server, "Tavro listening", &spec, nullptr);
+      pa_sample_spec wanted{};
+      wanted.format = PulseFormat(s->format);
+      wanted.rate = static_cast<std::uint32_t>(s->rate);
+      wanted.channels = static_cast<std::uint8_t>(s->channels);
+      s->record = pa_stream_new(s->server, "Tavro listening", &wanted, nullptr);
       if (!s->record) {
         why = s->ServerError();
       } else {
@@ -262,7 +262,7 @@ bool TPulsePreciseCapture::Start(const QString& source, const TSourceFormat& own
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
         attr.fragsize = static_cast<std::uint32_t>(
-            pa_usec_to_bytes(static_cast<pa_usec_t>(kPreciseFragmentSeconds * PA_USEC_PER_SEC), &spec));
+            pa_usec_to_bytes(static_cast<pa_usec_t>(kPreciseFragmentSeconds * PA_USEC_PER_SEC), &wanted));
         const auto flags =
             static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | (source.isEmpty() ? 0 : PA_STREAM_DONT_MOVE));
         const QByteArray device = source.toUtf8();

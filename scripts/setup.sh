@@ -55,6 +55,8 @@ BENCH_PACKAGES=(
   lingot
   # the tuner's benchmarks: aubio's detectors as the peer, a second GM sound font
   libaubio-dev fluid-soundfont-gm
+  # the strum and chord benchmarks' third sound font
+  musescore-general-soundfont
   # tavro-scan --pitch's benchmarks: aubio's command-line pitch tracker as the peer
   aubio-tools
 )

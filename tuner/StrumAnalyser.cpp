@@ -13,9 +13,11 @@ namespace {
 constexpr double kAnalysisRate = 11025.0;   // the input is decimated to this rate or a little above
 constexpr double kAttackGapSeconds = 0.1;   // attacks this close to the one before belong to its strum
 constexpr double kStrumSpreadSeconds = 0.45;  // ... and so do attacks this close to the strum's first
-constexpr double kAfterAttackSeconds = 0.08;  // the stretch measured starts this long after the last attack
-constexpr double kFirstReadingSeconds = 0.6;  // the first reading: this long after the first attack,
-constexpr double kShortestStretchSeconds = 0.45;  // with at least this much stretch,
+constexpr double kAfterAttackSeconds = 0.08;  // the stretch measured starts this long after the last attack,
+constexpr double kSettledSeconds = 0.25;      // a refined reading's this long, past the pitch glide of the attack,
+constexpr double kSettledStretchSeconds = 0.5;  // when that leaves at least this much stretch
+constexpr double kFirstReadingSeconds = 0.4;  // the first reading: this long after the first attack,
+constexpr double kShortestStretchSeconds = 0.28; // with at least this much stretch,
 constexpr double kLatestReadingSeconds = 1.0;     // but never later than this after the first attack
 constexpr double kRefinedStretches[] = {1.0, 1.6, 2.4};  // the refined readings' stretches, seconds
 constexpr double kBeforeNextSeconds = 0.03;  // a stretch ends this long before the next strum's attack
@@ -115,8 +117,11 @@ void TStrumAnalyser::ReadDue(std::vector<TStrumReading>& readings) {
 }
 
 bool TStrumAnalyser::Read(std::int64_t end, bool final, std::vector<TStrumReading>& readings) {
-  const std::int64_t from = std::max(StretchStart(), decimatedBase_);
   end = std::min(end, decimatedBase_ + static_cast<std::int64_t>(decimated_.size()));
+  std::int64_t from = StretchStart();
+  const std::int64_t settled = open_->LastAttack + Samples(kSettledSeconds);
+  if (open_->Readings > 0 && end - settled >= Samples(kSettledStretchSeconds)) from = settled;
+  from = std::max(from, decimatedBase_);
   if (end - from < 64) return false;
   spectrum_.Analyse(std::span<const float>(decimated_).subspan(static_cast<std::size_t>(from - decimatedBase_),
                                                                static_cast<std::size_t>(end - from)),

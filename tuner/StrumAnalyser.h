@@ -8,10 +8,11 @@
 // blocks, or a file's) and appends the readings decided so far. A strum
 // starts at its first attack (TStrumOnsets); attacks closer than 0.1 s to
 // the one before, or within 0.45 s of the first, belong to the same strum.
-// The first reading of a strum comes once 0.6 s of it are heard, with at
-// least 0.45 s after its last attack (at most 1 s after the first attack);
+// The first reading of a strum comes once 0.4 s of it are heard, with at
+// least 0.28 s after its last attack (at most 1 s after the first attack);
 // then it is refined on longer stretches of the ringing strings (1, 1.6 and
-// 2.4 s from after the last attack), each reading replacing the one before.
+// 2.4 s from after the last attack, from 0.25 s after it, past the attack's
+// pitch glide), each reading replacing the one before.
 // The last reading of a strum is marked Final: after the longest stretch,
 // when the next strum starts, or at Finish(). A strum with fewer than two
 // strings heard in its first reading is dropped (a single note is no strum).

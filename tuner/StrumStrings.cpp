@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "tuner/StrumSeries.h"
+
 namespace tavro {
 
 namespace {
@@ -12,39 +14,39 @@ constexpr double kBandCents = 110.0;       // a string is searched this far eith
 const double kFollowBand = std::exp2(15.0 / 1200.0);  // a string heard before is searched this near its last reading
 constexpr int kSearchPartials = 6;         // partials summed by the search
 constexpr int kMostPartials = 16;          // partials fitted at most
-constexpr int kDecisionPartials = 6;
-constexpr int kStrongPartials = 6;         // another string's partials masked when a string is fitted again       // partials whose amplitude decides "heard"
+constexpr int kDecisionPartials = 6;       // partials whose amplitude decides "heard"
+constexpr int kStrongPartials = 6;         // another string's partials masked when a string is fitted again
 constexpr double kSearchStretch = 1.5e-4;  // the stretch b the search allows for
 constexpr double kLargestStretch = 1e-3;   // the fit's b is kept within -kSmallestStretch .. this
 constexpr double kSmallestStretch = 5e-5;
 constexpr int kSuspectPartials = 2;        // an upper string's partials whose bands a lower string shares with care
 constexpr double kSmoothness = 1.5;        // a lower string's partial may stand this far above its neighbours
-constexpr double kQuietestDb = -30.0;      // "heard": the string's own energy at most this far below the strongest string's
+constexpr double kQuietestDb = -30.0;        // "heard": the string's own energy at most this far below the strongest string's,
+constexpr double kQuietestHeardDb = -36.0;   // or this far for one heard in the reading before (it may decay faster)
+// A fit again with the other strings' partials masked stands when the
+// partials it finds hold at least this share of the first fit's energy
+// (when the masks leave only faint partials, the first fit is the better).
+constexpr double kRefitShare = 0.02;
+// A heard string needs a peak of its own among its first kOwnPartials
+// partials, sought within the larger of kClaimResolutions resolutions of the
+// stretch and kClaimShare of its frequency, that holds kUnclaimedShare of
+// the series' energy and that no partial of a higher heard string lies as
+// near.
+constexpr int kOwnPartials = 2;
+constexpr double kClaimResolutions = 1.5;
+constexpr double kClaimShare = 0.002;
+constexpr double kUnclaimedShare = 1e-3;  // -30 dB
 
-struct TPartial {
-  int Number = 1;
-  double Hz = 0.0;
-  double Observed = 0.0;  // the peak's amplitude
-  double Own = 0.0;       // what is left after the other strings' share
-  double Explained = 0.0;  // the share this string lends to strings above (set once heard)
-};
-
-struct TSeries {
-  double F = 0.0;  // partial j at j F (1 + B j^2)
-  double B = 0.0;
-  std::vector<TPartial> Partials;
-  bool Heard = false;
-  double OwnEnergy = 0.0;
-  double PartialHz(int j) const { return j * F * (1.0 + B * j * j); }
-};
+// The least energy of a string heard, relative to the strongest string's.
+double Quietest(bool heardBefore) { return std::pow(10.0, (heardBefore ? kQuietestHeardDb : kQuietestDb) / 10.0); }
 
 // The other strings' amplitude at hz: their explained partials through the
 // window's kernel.
-double OthersAt(const std::vector<TSeries>& series, std::size_t self, double hz, double resolution) {
+double OthersAt(const std::vector<TStringSeries>& series, std::size_t self, double hz, double resolution) {
   double sum = 0.0;
   for (std::size_t s = 0; s < series.size(); ++s) {
     if (s == self || !series[s].Heard) continue;
-    for (const TPartial& p : series[s].Partials)
+    for (const TSeriesPartial& p : series[s].Partials)
       if (p.Explained > 0.0) sum += p.Explained * TStrumSpectrum::HannKernel((hz - p.Hz) / resolution);
   }
   return sum;
@@ -95,10 +97,10 @@ double SearchFundamental(const std::vector<float>& residual, double binHz, doubl
 }
 
 // Weighted least squares of p_j / j = F + F B j^2 over the partials.
-void Fit(TSeries& s, bool fitStretch) {
+void Fit(TStringSeries& s, bool fitStretch) {
   double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
   int count = 0;
-  for (const TPartial& p : s.Partials) {
+  for (const TSeriesPartial& p : s.Partials) {
     const double share = p.Observed > 0.0 ? p.Own / p.Observed : 0.0;
     const double w = p.Own * p.Own * p.Number * p.Number * share * share * share * share;
     if (!(w > 0.0)) continue;
@@ -120,7 +122,7 @@ void Fit(TSeries& s, bool fitStretch) {
     if (b != c / a) {
       // Refit F with the stretch held at its bound.
       double num = 0.0, den = 0.0;
-      for (const TPartial& p : s.Partials) {
+      for (const TSeriesPartial& p : s.Partials) {
         const double share = p.Observed > 0.0 ? p.Own / p.Observed : 0.0;
         const double w = p.Own * p.Own * p.Number * p.Number * std::pow(share, 4);
         const double g = 1.0 + b * p.Number * p.Number;
@@ -139,7 +141,7 @@ void Fit(TSeries& s, bool fitStretch) {
 
 // Finds the series' partials near their predicted frequencies (up to
 // partials of them) and what of each the other heard strings leave.
-void FindPartials(TSeries& s, const std::vector<TSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
+void FindPartials(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
                   const std::vector<float>& m, int partials, double highestHz, bool wide) {
   const double resolution = spectrum.ResolutionHz();
   s.Partials.clear();
@@ -151,7 +153,7 @@ void FindPartials(TSeries& s, const std::vector<TSeries>& all, std::size_t self,
     const std::optional<TSpectralPeak> peak =
         TStrumSpectrum::PeakNear(m, spectrum.BinHz(), predicted + 0.5 * stretchRoom, tolerance + 0.5 * stretchRoom);
     if (!peak) continue;
-    TPartial p;
+    TSeriesPartial p;
     p.Number = j;
     p.Hz = peak->Hz;
     p.Observed = peak->Amplitude;
@@ -169,7 +171,7 @@ void FindPartials(TSeries& s, const std::vector<TSeries>& all, std::size_t self,
 // partials (E2's 4th on A2's 3rd) claims little this way, and a lower
 // string's harmonic under an upper string's fundamental (E2's 4th under
 // E4) claims no more than its own series' envelope allows.
-void SetExplained(TSeries& s, std::span<const double> upperBands) {
+void SetExplained(TStringSeries& s, std::span<const double> upperBands) {
   auto suspect = [&](double hz) {
     for (std::size_t b = 0; b + 1 < upperBands.size(); b += 2)
       if (hz >= upperBands[b] && hz <= upperBands[b + 1]) return true;
@@ -178,13 +180,13 @@ void SetExplained(TSeries& s, std::span<const double> upperBands) {
   std::vector<double> own(kMostPartials + 2, 0.0);
   std::vector<bool> known(kMostPartials + 2, false), shared(kMostPartials + 2, false);
   int highest = 0;
-  for (const TPartial& p : s.Partials) {
+  for (const TSeriesPartial& p : s.Partials) {
     own[static_cast<std::size_t>(p.Number)] = p.Own;
     known[static_cast<std::size_t>(p.Number)] = true;
     highest = std::max(highest, p.Number);
   }
   for (int j = 1; j <= highest; ++j) shared[static_cast<std::size_t>(j)] = suspect(s.PartialHz(j));
-  for (TPartial& p : s.Partials) {
+  for (TSeriesPartial& p : s.Partials) {
     const auto j = static_cast<std::size_t>(p.Number);
     if (p.Number == 1 || !shared[j]) {
       p.Explained = p.Own;
@@ -206,7 +208,7 @@ void SetExplained(TSeries& s, std::span<const double> upperBands) {
 }
 
 // The series' fit in rounds of more partials.
-void Measure(TSeries& s, const std::vector<TSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
+void Measure(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
              const std::vector<float>& m, double highestHz, std::span<const double> upperBands) {
   const int rounds[] = {4, 8, kMostPartials};
   for (std::size_t r = 0; r < std::size(rounds); ++r) {
@@ -216,46 +218,33 @@ void Measure(TSeries& s, const std::vector<TSeries>& all, std::size_t self, cons
   FindPartials(s, all, self, spectrum, m, kMostPartials, highestHz, false);
   SetExplained(s, upperBands);
   s.OwnEnergy = 0.0;
-  for (const TPartial& p : s.Partials) {
+  for (const TSeriesPartial& p : s.Partials) {
     if (p.Number > kDecisionPartials) break;
     s.OwnEnergy += p.Explained * p.Explained;
   }
 }
 
-// The pitch a single-string tuner shows for the series: one period of the
-// whole waveform, whose length the partials set together by their energy
-// and number (the lag that best repeats sum_j A_j^2 cos(2 pi p_j t) lies at
-// 1 / (F (1 + B e)), e = sum A_j^2 j^4 / sum A_j^2 j^2), so a stiff string
-// reads a little sharp of its fundamental, as a tuner shows it.
-double TunerHz(const TSeries& s) {
-  double num = 0.0, den = 0.0;
-  for (const TPartial& p : s.Partials) {
-    const double w = p.Own * p.Own * p.Number * p.Number;
-    num += w * p.Number * p.Number;
-    den += w;
-  }
-  return s.F * (1.0 + s.B * (den > 0.0 ? num / den : 1.0));
-}
-
-}  // namespace
-
-std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::span<const double> targetsHz,
-                                           double highestHz, std::span<const double> previousHz) {
+// Steps 1 to 3: the strings lowest first, each in what the lower heard
+// strings leave; a string excluded is neither searched nor heard.
+std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<const double> targetsHz, double highestHz,
+                               std::span<const double> previousHz, const std::vector<bool>& excluded) {
   const std::size_t count = targetsHz.size();
-  std::vector<TSeries> series(count);
+  std::vector<TStringSeries> series(count);
   std::vector<float> residual = spectrum.Magnitudes();
   const double binHz = spectrum.BinHz(), resolution = spectrum.ResolutionHz();
   const double band = std::exp2(kBandCents / 1200.0);
   double strongest = 0.0;
+  const bool following = previousHz.size() == count;
   for (std::size_t s = 0; s < count; ++s) {
     double lo = targetsHz[s] / band, hi = targetsHz[s] * band;
     if (s > 0) lo = std::max(lo, std::sqrt(targetsHz[s - 1] * targetsHz[s]));
     if (s + 1 < count) hi = std::min(hi, std::sqrt(targetsHz[s] * targetsHz[s + 1]));
-    if (s < previousHz.size() && previousHz[s] > 0.0) {
+    if (following && previousHz[s] > 0.0) {
       lo = std::max(lo, previousHz[s] / kFollowBand);
       hi = std::min(hi, previousHz[s] * kFollowBand);
     }
-    TSeries& one = series[s];
+    if (excluded[s]) continue;
+    TStringSeries& one = series[s];
     std::vector<double> upperBands;
     for (std::size_t u = s + 1; u < count; ++u)
       for (int k = 1; k <= kSuspectPartials; ++k) {
@@ -266,11 +255,11 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
     Measure(one, series, s, spectrum, spectrum.Magnitudes(), highestHz, upperBands);
     const double fundamental = one.PartialHz(1);
     if (fundamental < lo || fundamental > hi) continue;
-    one.Heard = one.OwnEnergy > 0.0 && one.OwnEnergy >= strongest * std::pow(10.0, kQuietestDb / 10.0);
+    one.Heard = one.OwnEnergy > 0.0 && one.OwnEnergy >= strongest * Quietest(following && previousHz[s] > 0.0);
     if (!one.Heard) continue;
     strongest = std::max(strongest, one.OwnEnergy);
     // Take the string's share out of what the strings above search in.
-    for (const TPartial& p : one.Partials) {
+    for (const TSeriesPartial& p : one.Partials) {
       const double from = p.Hz - 2.0 * resolution, to = p.Hz + 2.0 * resolution;
       for (auto k = static_cast<std::size_t>(std::max(0.0, std::ceil(from / binHz)));
            k < residual.size() && static_cast<double>(k) * binHz <= to; ++k) {
@@ -281,14 +270,64 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
     }
   }
   // A string far below the strongest one (found later) is not heard after all.
-  for (TSeries& s : series)
-    if (s.Heard && s.OwnEnergy < strongest * std::pow(10.0, kQuietestDb / 10.0)) s.Heard = false;
+  for (std::size_t s = 0; s < count; ++s)
+    if (series[s].Heard && series[s].OwnEnergy < strongest * Quietest(following && previousHz[s] > 0.0))
+      series[s].Heard = false;
+  return series;
+}
+
+// Whether the heard string s has a partial of its own: a peak of the
+// spectrum near its fundamental or 2nd partial, with at least
+// kUnclaimedShare of the series' energy, where no heard string above it has
+// a partial. A string that sounds has its fundamental there at least (no
+// partial of a higher string lies on it), or its 2nd when its fundamental
+// is faint; a series that a lower string's comb lays over the partials of
+// strings above (E1 on A1's 3rd, 6th, ... a fourth above) has none.
+bool HasOwnPartials(const std::vector<TStringSeries>& series, std::size_t s, const TStrumSpectrum& spectrum) {
+  const double resolution = spectrum.ResolutionHz();
+  for (int j = 1; j <= kOwnPartials; ++j) {
+    const double hz = series[s].PartialHz(j);
+    const std::optional<TSpectralPeak> peak = TStrumSpectrum::PeakNear(
+        spectrum.Magnitudes(), spectrum.BinHz(), hz, std::max(kClaimResolutions * resolution, hz * kClaimShare));
+    if (!peak || peak->Amplitude * peak->Amplitude < kUnclaimedShare * series[s].OwnEnergy) continue;
+    const double near = std::max(kClaimResolutions * resolution, peak->Hz * kClaimShare);
+    bool claimed = false;
+    for (std::size_t u = s + 1; u < series.size() && !claimed; ++u) {
+      if (!series[u].Heard) continue;
+      for (int k = 1; k <= kMostPartials && !claimed; ++k) claimed = std::abs(series[u].PartialHz(k) - peak->Hz) <= near;
+    }
+    if (!claimed) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::span<const double> targetsHz,
+                                           double highestHz, std::span<const double> previousHz) {
+  const std::size_t count = targetsHz.size();
+  const double binHz = spectrum.BinHz(), resolution = spectrum.ResolutionHz();
+  // A string heard without partials of its own is left out, and the strings
+  // measured again without it (its comb took their share).
+  std::vector<bool> excluded(count, false);
+  std::vector<TStringSeries> series;
+  for (std::size_t round = 0; round < count; ++round) {
+    series = FirstPass(spectrum, targetsHz, highestHz, previousHz, excluded);
+    bool dropped = false;
+    for (std::size_t s = 0; s < count; ++s)
+      if (series[s].Heard && !HasOwnPartials(series, s, spectrum)) {
+        excluded[s] = true;
+        dropped = true;
+      }
+    if (!dropped) break;
+  }
   // Search and fit each heard string again in the spectrum with the first
   // partials of every other heard string masked out (-1 within their main
   // lobes; TStrumSpectrum::PeakNear takes no peak beside a masked bin), so
   // that no blend of two strings' partials pulls it (D2 under D3 and A2 in
-  // Drop D); a string whose partials are all masked keeps its first fit.
-  std::vector<TSeries> refit = series;
+  // Drop D); a string whose partials are all masked, or whose unmasked
+  // partials are faint beside its first fit's, keeps its first fit.
+  std::vector<TStringSeries> refit = series;
   for (std::size_t s = 0; s < count; ++s) {
     if (!series[s].Heard) continue;
     std::vector<float> masked = spectrum.Magnitudes();
@@ -302,7 +341,7 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
       }
     }
     const double near = std::exp2(30.0 / 1200.0);
-    TSeries again;
+    TStringSeries again;
     again.F = SearchFundamental(masked, binHz, series[s].PartialHz(1) / near, series[s].PartialHz(1) * near, highestHz);
     const int rounds[] = {4, 8, kMostPartials};
     for (std::size_t r = 0; r < std::size(rounds); ++r) {
@@ -311,8 +350,13 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
     }
     FindPartials(again, series, s, spectrum, masked, kMostPartials, highestHz, false);
     int found = 0;
-    for (const TPartial& p : again.Partials) found += p.Observed > 0.0 ? 1 : 0;
-    if (found >= 2) {
+    double foundEnergy = 0.0, firstEnergy = 0.0;
+    for (const TSeriesPartial& p : again.Partials) {
+      found += p.Observed > 0.0 ? 1 : 0;
+      foundEnergy += p.Own * p.Own;
+    }
+    for (const TSeriesPartial& p : series[s].Partials) firstEnergy += p.Own * p.Own;
+    if (found >= 2 && foundEnergy >= kRefitShare * firstEnergy) {
       Fit(again, true);
       refit[s] = again;
     }

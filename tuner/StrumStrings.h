@@ -21,11 +21,20 @@
 //     neighbouring partials (spectral smoothness): an upper string that
 //     sounds on a lower one's harmonic (E4 on E2's 4th) raises that partial
 //     above its neighbours, and one that does not leaves it in line.
+//     A string heard before (a longer stretch of the same strum) may lie a
+//     little further below the strongest: it may decay faster.
+//  3b. Own partials: a heard string needs some amplitude in partials where
+//     no heard string above it has one (its fundamental at least); a lower
+//     string's comb laid over the partials of strings above (E1 on A1's
+//     3rd, 6th, ...) has none: it is left out and the strings measured
+//     again without it.
 //  4. Search and fit again of every heard string with every other heard
 //     string's first partials masked out, so shared partials do not count.
-//  5. The reading: the pitch a single-string tuner shows, the period of
-//     the string's partials taken together (a stiff string's sharp upper
-//     partials raise it a little above the fundamental).
+//  5. The reading: the pitch the tuner's estimator (TPitchEstimator) shows
+//     for the string alone: its first partial, or the strongest of the next
+//     ones divided by its number when the first is weak; below 70 Hz the
+//     period of its partials taken together (a stiff string's sharp upper
+//     partials raise it a little above the fundamental there).
 #include <span>
 #include <vector>
 

@@ -14,6 +14,7 @@
 #include "tuner/StrumPanel.h"
 #include "tuner/StrumWorker.h"
 #include "tuner/TunerDial.h"
+#include "platform/ListeningWindowKeys.h"
 
 TTunerWindow* Tuner = nullptr;
 
@@ -204,15 +205,5 @@ void TTunerWindow::hideEvent(QHideEvent* event) {
 }
 
 void TTunerWindow::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-    if (help_) help_->HelpCommand(hcContext, kHelpContext);
-    event->accept();
-    return;
-  }
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    hide();
-    event->accept();
-    return;
-  }
-  QWidget::keyPressEvent(event);
+  if (!HandleListeningWindowKey(this, event, help_, kHelpContext)) QWidget::keyPressEvent(event);
 }

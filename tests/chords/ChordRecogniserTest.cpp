@@ -145,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TCase{"C/E, an inversion", "0 3 2 0 1 0"},
                       TCase{"A major, strings 10 cents out", "x 0 2 2 2 0", false, 10.0},
                       TCase{"Em, strings 10 cents out", "0 2 2 0 0 0", false, 10.0},
-                      TCase{"Em, up strum", "0 2 2 0 0 0", true}),
+                      TCase{"Em, up strum", "0 2 2 0 0 0", true},
+                      TCase{"A7 open, its E's third harmonic (B) outside the chord", "x 0 2 0 2 0"},
+                      TCase{"Bb7 barre, up, its F's third harmonic (C) outside the chord", "x 1 3 1 3 1", true}),
     [](const ::testing::TestParamInfo<TCase>& p) { return "case" + std::to_string(p.index); });
 
 // Known weakness, kept visible: this strum reads as Cmaj7 (a C below the
@@ -210,11 +212,22 @@ TEST(ChordMatch, sameNotesTwoNames_theOneOnTheLowestNote) {
   ASSERT_GE(onC, 0);
   EXPECT_EQ(Library()[static_cast<std::size_t>(onA)].Name, "Am7");
   EXPECT_EQ(Library()[static_cast<std::size_t>(onC)].Name, "C6");
+  TPitchWeights m6{};  // C Eb A over a C: Cm6 without its fifth, not Adim
+  for (const int pc : {0, 3, 9}) m6[static_cast<std::size_t>(pc)] = 1.0;
+  const int m6OnC = MatchChord(Library(), m6, 0), m6OnA = MatchChord(Library(), m6, 9);
+  ASSERT_GE(m6OnC, 0);
+  ASSERT_GE(m6OnA, 0);
+  EXPECT_EQ(Library()[static_cast<std::size_t>(m6OnC)].Name, "Cm6");
+  EXPECT_EQ(Library()[static_cast<std::size_t>(m6OnA)].Name, "Adim");
   TPitchWeights two{};
   two[0] = two[7] = 1.0;
   EXPECT_EQ(MatchChord(Library(), two, 0), -1) << "a power chord is no chord of the list";
   w[1] = 1.0;  // a note outside every chord with these
   EXPECT_EQ(MatchChord(Library(), w, 9), -1);
+  w[1] = 0.3;  // ... but weak: a partial of another note, left out
+  const int weakOut = MatchChord(Library(), w, 9);
+  ASSERT_GE(weakOut, 0);
+  EXPECT_EQ(Library()[static_cast<std::size_t>(weakOut)].Name, "Am7");
 }
 
 }  // namespace

@@ -114,7 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"Standard E", 440.0, 44100.0, {0, 0, 0, 0, 0, 0}, {}, 0.0, 0.02},
         // E4 played 3 cents off E2's 4th harmonic, beating against it
         TCase{"Standard E", 440.0, 44100.0, {0, 0, 0, 0, 0, 3}, {1, 2, 3, 4}, 0.0, 0.005},
-        TCase{"4-string bass", 440.0, 8000.0, {-10, 20, 0, 5}, {}, 5e-5, 0.03}));
+        TCase{"4-string bass", 440.0, 8000.0, {-10, 20, 0, 5}, {}, 5e-5, 0.03},
+        // E1 left out: its comb meets A1's 3rd, 6th, ... partials (a fourth
+        // above) and has no partial of its own
+        TCase{"4-string bass", 440.0, 48000.0, {0, 5, 76, 82}, {0}, 1e-4, 0.01}));
 
 // Strums the analyser does not yet measure to the cent: E2 beside its
 // harmonics' left-out strings (it reads 1.7 cents off), a low string far
