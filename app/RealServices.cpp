@@ -2,7 +2,7 @@
 
 #include "platform/GstInputSources.h"
 #include "platform/PulsePreciseCapture.h"
-#include "platform/GstWaveInput.h"
+#include "platform/PulseWaveInput.h"
 #include "platform/InputChoice.h"
 #include "platform/QtFileDialogs.h"
 #include "platform/QtHelpViewer.h"
@@ -13,7 +13,7 @@ TRealServices::TRealServices(const QString& helpFile)
     : dialogs_(std::make_unique<TQtMessageDialog>()),
       help_(std::make_unique<TQtHelpViewer>(helpFile)),
       fileDialogs_(std::make_unique<TQtFileDialogs>()),
-      waveInput_(std::make_unique<TGstWaveInput>()),
+      waveInput_(std::make_unique<TPulseWaveInput>()),
       media_(std::make_unique<TMediaBackendFactory>()),
       inputSources_(std::make_unique<TGstInputSources>()),
       inputChoice_(std::make_unique<TInputChoice>()),

@@ -12,7 +12,7 @@
 class TQtMessageDialog;
 class TQtHelpViewer;
 class TQtFileDialogs;
-class TGstWaveInput;
+class TPulseWaveInput;
 class TMediaBackendFactory;
 class TGstInputSources;
 class TInputChoice;
@@ -32,7 +32,7 @@ class TRealServices {
   std::unique_ptr<TQtMessageDialog> dialogs_;
   std::unique_ptr<TQtHelpViewer> help_;
   std::unique_ptr<TQtFileDialogs> fileDialogs_;
-  std::unique_ptr<TGstWaveInput> waveInput_;  // the sound server's capture source
+  std::unique_ptr<TPulseWaveInput> waveInput_;  // the sound server's capture source
   std::unique_ptr<TMediaBackendFactory> media_;  // MIDI, files and the default CD drive
   std::unique_ptr<TGstInputSources> inputSources_;  // the server's capture sources
   std::unique_ptr<TInputChoice> inputChoice_;      // the remembered input device

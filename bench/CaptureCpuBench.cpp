@@ -1,5 +1,5 @@
 // The running program's CPU share while sampling: the real control form on
-// the real wave input (TGstWaveInput) with both side windows open (the input
+// the real wave input (TPulseWaveInput) with both side windows open (the input
 // waveform fed and shown, the fretboard marked), hearing a 440 Hz tone played
 // into a private PulseAudio server of its own, measured for a while; beside
 // its peer in the same run: the same program with both windows open and
@@ -26,7 +26,7 @@
 
 #include "app/MainUnit.h"
 #include "chords/FretUnit.h"
-#include "platform/GstWaveInput.h"
+#include "platform/PulseWaveInput.h"
 #include "sampler/AudUnit.h"
 #include "tests/support/PulseTools.h"
 #include "tests/support/FormsOnDevice.h"
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  TGstWaveInput device;
+  TPulseWaveInput device;
   auto forms = std::make_unique<tavro_test::FormsOnDevice>(device);
   TMain* const form = forms->form.get();
   DataCounter counter;

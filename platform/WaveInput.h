@@ -85,7 +85,7 @@ class TWaveEvent : public QEvent {
 // operation but Stop/Reset/Close on a device that has been lost (its sound
 // server went away).
 //
-// Implementations: TGstWaveInput (platform/GstWaveInput.h, the real one) and
+// Implementations: TPulseWaveInput (platform/PulseWaveInput.h, the real one) and
 // ScriptedWaveInput (tests/support/ScriptedWaveInput.h).
 class IWaveInput {
  public:

@@ -1,4 +1,4 @@
-// End to end: the real control form on the real wave input (TGstWaveInput)
+// End to end: the real control form on the real wave input (TPulseWaveInput)
 // and a real PulseAudio server. A 440 Hz tone played into the server's sink
 // is what the form hears: the note box must show the note table's note for
 // it, the level must move, the list must grow while writing, and the chart
@@ -20,7 +20,7 @@
 #include "chords/FretUnit.h"
 #include "platform/Chart.h"
 #include "platform/Gauge.h"
-#include "platform/GstWaveInput.h"
+#include "platform/PulseWaveInput.h"
 #include "base/TextReader.h"
 #include "sampler/AudUnit.h"
 #include "sampler/NoteTable.h"
@@ -61,7 +61,7 @@ int CountEntries(const QString& dir) { return static_cast<int>(QDir(dir).entryLi
 
 // The real wave device, made before the forms that use it.
 struct RealDevice {
-  TGstWaveInput device;
+  TPulseWaveInput device;
 };
 
 // The real form with its side windows, the real wave device, recorded dialogs.

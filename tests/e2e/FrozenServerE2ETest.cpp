@@ -26,7 +26,7 @@
 #include "platform/GstInputSources.h"
 #include "platform/PulsePreciseCapture.h"
 #include "platform/SharedCapture.h"
-#include "platform/GstWaveInput.h"
+#include "platform/PulseWaveInput.h"
 #include "platform/InputChoice.h"
 #include "tests/support/FormsOnDevice.h"
 #include "tests/support/PulseModules.h"
@@ -72,7 +72,7 @@ class DataCounter : public QObject {
 };
 
 struct RealServicesForTest {
-  TGstWaveInput device;
+  TPulseWaveInput device;
   TGstInputSources sources;
   TInputChoice choice;
 };
@@ -122,7 +122,7 @@ class FrozenServerE2ETest : public QObject {
       // Sample again while frozen: the open gives up at the same limit.
       t.restart();
       QTest::mouseClick(f->form->Sample, Qt::LeftButton);
-      QVERIFY2(t.elapsed() < TGstWaveInput::kDeviceCheckTimeoutMs + 1500,
+      QVERIFY2(t.elapsed() < TPulseWaveInput::kDeviceCheckTimeoutMs + 1500,
                qPrintable(QString("Sample took %1 ms on a frozen server").arg(t.elapsed())));
       QVERIFY(!f->form->Recording);
       QCOMPARE(f->dialogs.shown.size(), size_t(1));
@@ -135,7 +135,7 @@ class FrozenServerE2ETest : public QObject {
       QVERIFY2(t.elapsed() < 1000, qPrintable(QString("closing took %1 ms on a frozen server").arg(t.elapsed())));
       t.restart();
       RealForm second;
-      QVERIFY2(t.elapsed() < TGstWaveInput::kDeviceCheckTimeoutMs + 1500,
+      QVERIFY2(t.elapsed() < TPulseWaveInput::kDeviceCheckTimeoutMs + 1500,
                qPrintable(QString("start-up took %1 ms on a frozen server").arg(t.elapsed())));
       QCOMPARE(second.dialogs.shown.size(), size_t(1));
       QCOMPARE(second.dialogs.shown[0].text, QString(kNoDevices));

@@ -28,7 +28,7 @@
 #include "app/Preferences.h"
 #include "base/TextReader.h"
 #include "platform/GstInputSources.h"
-#include "platform/GstWaveInput.h"
+#include "platform/PulseWaveInput.h"
 #include "platform/InputChoice.h"
 #include "sampler/NoteTable.h"
 #include "sampler/NoteText.h"
@@ -68,7 +68,7 @@ QStringList Texts(const QComboBox* box) {
 
 // The real device and services, made before the forms that use them.
 struct RealServicesForTest {
-  TGstWaveInput device;
+  TPulseWaveInput device;
   TGstInputSources sources;
   TInputChoice choice;
 };

@@ -9,7 +9,7 @@
 #include <array>
 
 #include "platform/GstInputSources.h"
-#include "platform/GstWaveInput.h"
+#include "platform/PulseWaveInput.h"
 #include "sampler/BufferAnalysis.h"
 #include "tests/support/PulseModules.h"
 #include "tests/support/PulseTools.h"
@@ -24,7 +24,7 @@ using tavro_test::kBufferWaitMs;
 using Buffer = tavro_test::CaptureBuffer;
 
 // Captures until a loud buffer peaks at bin (at most tries buffers).
-bool Hears(TGstWaveInput& device, WaveEventRecorder& window, int bin, int tries = 20) {
+bool Hears(TPulseWaveInput& device, WaveEventRecorder& window, int bin, int tries = 20) {
   Buffer b;
   TWaveHandle h = 0;
   const bool heard = tavro_test::OpenAndStart(device, &window, b, h) == kWaveOk && tavro_test::Hears(device, h, b, window, bin, tries);
@@ -54,7 +54,7 @@ class PipeWireCaptureTest : public QObject {
   }
 
   void deviceCheck_andDefaultCapture_work() {
-    TGstWaveInput device;
+    TPulseWaveInput device;
     QCOMPARE(device.DeviceCheck(), kWaveOk);
     tavro_test::Player player;
     QVERIFY(player.Play(dir_.path() + "/a440.wav"));
@@ -81,7 +81,7 @@ class PipeWireCaptureTest : public QObject {
     QVERIFY2(listed(), "the device monitor did not list the source on PipeWire");
     list.StopWatching();
 
-    TGstWaveInput device;
+    TPulseWaveInput device;
     device.SelectSource("tavro_src_b");
     WaveEventRecorder window;
     QVERIFY2(Hears(device, window, tavro_test::ToneBin(196.0)), "the chosen source's 196 Hz tone was not heard on PipeWire");
@@ -90,7 +90,7 @@ class PipeWireCaptureTest : public QObject {
   void chosenSourceRemoved_duringCapture_losesTheDevice() {
     tavro_test::TestSource b("tavro_sink_b", "tavro_src_b", "Tavro Test B");
     QVERIFY(b.Loaded());
-    TGstWaveInput device;
+    TPulseWaveInput device;
     device.SelectSource("tavro_src_b");
     WaveEventRecorder window;
     Buffer buffer;

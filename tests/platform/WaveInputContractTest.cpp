@@ -1,17 +1,17 @@
 // The contract of the wave input device (platform/WaveInput.h), one table
-// of cases run against the real TGstWaveInput on the suite's PulseAudio
+// of cases run against the real TPulseWaveInput on the suite's PulseAudio
 // server and against ScriptedWaveInput, which the form tests use in its
 // place: the format and parameter checks, Opened and the one open device,
 // handles never reused, the codes for closed handles and for unprepared and
 // twice-queued headers, a buffer coming back full, Stop keeping it queued,
 // Reset and Close handing it back, and the Closed notification. What only
 // the real device does (the device check without a server, hearing a tone,
-// descriptors, a server that dies) is in GstWaveInputTest.cpp.
+// descriptors, a server that dies) is in PulseWaveInputTest.cpp.
 #include <QTest>
 #include <functional>
 #include <memory>
 
-#include "platform/GstWaveInput.h"
+#include "platform/PulseWaveInput.h"
 #include "tests/support/ScriptedWaveInput.h"
 #include "tests/support/WaveCapture.h"
 #include "tests/support/WaveEventRecorder.h"
@@ -33,8 +33,8 @@ struct Subject {
 
 Subject Make(const QString& name) {
   Subject s;
-  if (name == "TGstWaveInput") {
-    s.device = std::make_unique<TGstWaveInput>();
+  if (name == "TPulseWaveInput") {
+    s.device = std::make_unique<TPulseWaveInput>();
     s.feed = [] {};
   } else {
     auto scripted = std::make_unique<ScriptedWaveInput>();
@@ -72,7 +72,7 @@ struct Session {
 
 void AddSubjects() {
   QTest::addColumn<QString>("subject");
-  QTest::newRow("TGstWaveInput") << "TGstWaveInput";
+  QTest::newRow("TPulseWaveInput") << "TPulseWaveInput";
   QTest::newRow("ScriptedWaveInput") << "ScriptedWaveInput";
 }
 
@@ -96,7 +96,7 @@ class WaveInputContractTest : public QObject {
   void open_fails_whenFormatIsNotTheCaptureFormat_data() {
     QTest::addColumn<QString>("subject");
     QTest::addColumn<int>("field");
-    for (const char* subject : {"TGstWaveInput", "ScriptedWaveInput"}) {
+    for (const char* subject : {"TPulseWaveInput", "ScriptedWaveInput"}) {
       const QString name(subject);
       QTest::newRow(qPrintable(name + ": not PCM")) << name << 0;
       QTest::newRow(qPrintable(name + ": stereo")) << name << 1;

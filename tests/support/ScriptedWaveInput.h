@@ -1,6 +1,6 @@
 #pragma once
 // A scripted wave input device for form tests: the same interface as the
-// real TGstWaveInput (platform/WaveInput.h), with the result of every
+// real TPulseWaveInput (platform/WaveInput.h), with the result of every
 // operation settable and buffers delivered when the test says so. It keeps
 // the device's bookkeeping (handles, the one queued header, its flags) so
 // that the form sees a device that behaves like the real one, and it records

@@ -1,4 +1,4 @@
-// The real wave input device (TGstWaveInput) and its sources, on real
+// The real wave input device (TPulseWaveInput) and its sources, on real
 // PulseAudio servers: the suite's, with two sources of the test's own, each
 // fed its own tone; a source that is removed during capture; a source name
 // with pipeline syntax; a private server without sources; and a private
@@ -10,7 +10,7 @@
 #include <QTest>
 #include <array>
 
-#include "platform/GstWaveInput.h"
+#include "platform/PulseWaveInput.h"
 #include "sampler/BufferAnalysis.h"
 #include "tests/support/PulseModules.h"
 #include "tests/support/PulseTools.h"
@@ -29,7 +29,7 @@ using tavro_test::Hears;
 
 }  // namespace
 
-class GstWaveInputSourceTest : public QObject {
+class PulseWaveInputSourceTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -52,7 +52,7 @@ class GstWaveInputSourceTest : public QObject {
     const int binA = tavro_test::ToneBin(440.0), binB = tavro_test::ToneBin(196.0);
     QVERIFY(binA != binB);
 
-    TGstWaveInput device;
+    TPulseWaveInput device;
     WaveEventRecorder window;
     Buffer buffer;
     for (const auto& [source, bin] : {std::pair{b.Source(), binB}, std::pair{a.Source(), binA}, std::pair{b.Source(), binB}}) {
@@ -73,7 +73,7 @@ class GstWaveInputSourceTest : public QObject {
   void chosenSourceRemoved_duringCapture_losesTheDevice() {
     tavro_test::TestSource a("tavro_sink_a", "tavro_src_a", "Tavro Test A");
     QVERIFY(a.Loaded());
-    TGstWaveInput device;
+    TPulseWaveInput device;
     WaveEventRecorder window;
     Buffer buffer;
     device.SelectSource(a.Source().toStdString());
@@ -91,7 +91,7 @@ class GstWaveInputSourceTest : public QObject {
   // fails to find that source.
   void sourceName_withPipelineSyntax_isOnlyAName() {
     const QString trap = dir_.path() + "/pwned";
-    TGstWaveInput device;
+    TPulseWaveInput device;
     WaveEventRecorder window;
     Buffer buffer;
     device.SelectSource(("tavro_none\" ! filesink location=" + trap + " name='x y'").toStdString());
@@ -115,7 +115,7 @@ class GstWaveInputSourceTest : public QObject {
     QVERIFY(tavro_test::Run("pactl", {"unload-module", "module-remap-source"}, 10000, pulse.Env()));
     QVERIFY(tavro_test::Run("pactl", {"unload-module", "module-null-sink"}, 10000, pulse.Env()));
     pulse.Select();
-    TGstWaveInput device;
+    TPulseWaveInput device;
     QCOMPARE(device.DeviceCheck(), kWaveErrBadDeviceId);
     pulse.Deselect();
   }
@@ -128,7 +128,7 @@ class GstWaveInputSourceTest : public QObject {
     tavro_test::PrivatePulse pulse;
     QVERIFY2(pulse.Start(), "the private PulseAudio server did not start");
     pulse.Select();
-    TGstWaveInput device;
+    TPulseWaveInput device;
     WaveEventRecorder window;
     Buffer buffer;
     TWaveHandle h = 0;
@@ -149,12 +149,12 @@ class GstWaveInputSourceTest : public QObject {
 
       t.restart();
       QCOMPARE(device.DeviceCheck(), kWaveErrBadDeviceId);
-      QVERIFY2(t.elapsed() < TGstWaveInput::kDeviceCheckTimeoutMs + 1000,
+      QVERIFY2(t.elapsed() < TPulseWaveInput::kDeviceCheckTimeoutMs + 1000,
                qPrintable(QString("the device check took %1 ms").arg(t.elapsed())));
       t.restart();
       TWaveHandle h2 = 0;
       QCOMPARE(device.Open(&h2, kFormat, &window), kWaveErrBadDeviceId);
-      QVERIFY2(t.elapsed() < TGstWaveInput::kDeviceCheckTimeoutMs + 1000,
+      QVERIFY2(t.elapsed() < TPulseWaveInput::kDeviceCheckTimeoutMs + 1000,
                qPrintable(QString("the open took %1 ms").arg(t.elapsed())));
     }
     QVERIFY2(device.TeardownsDone(40000), "the stopped pipeline was not torn down after the server ran again");
@@ -168,5 +168,5 @@ class GstWaveInputSourceTest : public QObject {
   QTemporaryDir dir_;
 };
 
-QTEST_GUILESS_MAIN(GstWaveInputSourceTest)
-#include "GstWaveInputSourceTest.moc"
+QTEST_GUILESS_MAIN(PulseWaveInputSourceTest)
+#include "PulseWaveInputSourceTest.moc"

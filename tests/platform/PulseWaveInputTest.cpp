@@ -1,4 +1,4 @@
-// The real wave input device (TGstWaveInput) on real PulseAudio servers: the
+// The real wave input device (TPulseWaveInput) on real PulseAudio servers: the
 // suite's own (XDG_RUNTIME_DIR from CTest) and, where a test kills the
 // server, a private one started here: the device check without a server, a
 // tone heard at its bin, descriptors and threads freed, a server that dies.
@@ -9,7 +9,7 @@
 #include <QTest>
 #include <array>
 
-#include "platform/GstWaveInput.h"
+#include "platform/PulseWaveInput.h"
 #include "sampler/BufferAnalysis.h"
 #include "tests/support/PulseTools.h"
 #include "tests/support/WaveCapture.h"
@@ -25,7 +25,7 @@ using tavro_test::Analyse;
 
 }  // namespace
 
-class GstWaveInputTest : public QObject {
+class PulseWaveInputTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -38,7 +38,7 @@ class GstWaveInputTest : public QObject {
 
   void deviceCheck_fails_whenNoServer() {
     qputenv("PULSE_SERVER", "unix:/nonexistent/tavro/native");
-    TGstWaveInput device;
+    TPulseWaveInput device;
     QElapsedTimer t;
     t.start();
     const int result = device.DeviceCheck();
@@ -52,7 +52,7 @@ class GstWaveInputTest : public QObject {
     QCOMPARE(result, kWaveErrBadDeviceId);
     QVERIFY2(!checkReason.empty(), "a failed check leaves its reason");
     QVERIFY2(!openReason.empty(), "a failed open leaves its reason");
-    QVERIFY2(ms < TGstWaveInput::kDeviceCheckTimeoutMs + 1000, "the check must take bounded time");
+    QVERIFY2(ms < TPulseWaveInput::kDeviceCheckTimeoutMs + 1000, "the check must take bounded time");
     QCOMPARE(open, kWaveErrBadDeviceId);
     QCOMPARE(handle, TWaveHandle(0));
     WaveEventRecorder::Spin(50);
@@ -64,7 +64,7 @@ class GstWaveInputTest : public QObject {
   void capture_hearsTone_andFillsOnlyWhileQueued() {
     tavro_test::Player player;
     QVERIFY2(player.Play(tone_), "paplay did not start");
-    TGstWaveInput device;
+    TPulseWaveInput device;
     WaveEventRecorder window;
     Buffer b;
     TWaveHandle h = 0;
@@ -103,7 +103,7 @@ class GstWaveInputTest : public QObject {
   // Open and close again and again: every pipeline is freed (its bus holds
   // two descriptors, the sound server connection another).
   void openClose_repeated_leavesNoDescriptorsOrThreads() {
-    TGstWaveInput device;
+    TPulseWaveInput device;
     WaveEventRecorder window;
     Buffer b;
     auto count = [](const char* dir) { return QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size(); };
@@ -135,7 +135,7 @@ class GstWaveInputTest : public QObject {
     tavro_test::PrivatePulse pulse;
     QVERIFY2(pulse.Start(), "the private PulseAudio server did not start");
     pulse.Select();
-    TGstWaveInput device;
+    TPulseWaveInput device;
     WaveEventRecorder window;
     Buffer b;
     TWaveHandle h = 0;
@@ -172,7 +172,7 @@ class GstWaveInputTest : public QObject {
     tavro_test::PrivatePulse pulse;
     QVERIFY2(pulse.Start(), "the private PulseAudio server did not start");
     pulse.Select();
-    TGstWaveInput device;
+    TPulseWaveInput device;
     WaveEventRecorder window;
     Buffer b;
     TWaveHandle h = 0;
@@ -192,5 +192,5 @@ class GstWaveInputTest : public QObject {
   QString tone_;
 };
 
-QTEST_GUILESS_MAIN(GstWaveInputTest)
-#include "GstWaveInputTest.moc"
+QTEST_GUILESS_MAIN(PulseWaveInputTest)
+#include "PulseWaveInputTest.moc"
