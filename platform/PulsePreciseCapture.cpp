@@ -4,40 +4,13 @@
 
 #include <QMetaObject>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 #include "platform/PreciseSamples.h"
+#include "platform/PulseRecording.h"
 #include "platform/gst/Reaper.h"
 
-namespace {
-
-pa_sample_format_t PulseFormat(tavro::TPreciseSampleFormat format) {
-  using tavro::TPreciseSampleFormat;
-  switch (format) {
-    case TPreciseSampleFormat::U8: return PA_SAMPLE_U8;
-    case TPreciseSampleFormat::S16LE: return PA_SAMPLE_S16LE;
-    case TPreciseSampleFormat::S24LE: return PA_SAMPLE_S24LE;
-    case TPreciseSampleFormat::S24_32LE: return PA_SAMPLE_S24_32LE;
-    case TPreciseSampleFormat::S32LE: return PA_SAMPLE_S32LE;
-    case TPreciseSampleFormat::F32LE: return PA_SAMPLE_FLOAT32LE;
-  }
-  return PA_SAMPLE_FLOAT32LE;
-}
-
-// Holds the threaded main loop's lock for a scope (any thread but the loop's).
-class TLoopLock {
- public:
-  explicit TLoopLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-  ~TLoopLock() { pa_threaded_mainloop_unlock(loop_); }
-  TLoopLock(const TLoopLock&) = delete;
-  TLoopLock& operator=(const TLoopLock&) = delete;
-
- private:
-  pa_threaded_mainloop* loop_;
-};
-
-}  // namespace
+using tavro_pulse::TLoopLock;
 
 // The loop's callbacks reach the capture through owner: Stop() clears it
 // under the mutex, so a callback either posts before Stop returns or not at
@@ -203,14 +176,10 @@ bool TPulsePreciseCapture::Start(const QString& source, const TSourceFormat& own
   s->context = &context_;
   s->generation = generation_;
   s->rate = PreciseRateFor(own);
-  // The source's own format where this reader knows it; else floats, one
-  // channel, which the server converts to.
-  const std::optional<tavro::TPreciseSampleFormat> format =
-      own.Rate > 0 && own.Channels > 0 && own.Channels <= static_cast<int>(PA_CHANNELS_MAX)
-          ? tavro::PreciseSampleFormatNamed(own.Format.toStdString())
-          : std::nullopt;
-  s->format = format.value_or(tavro::TPreciseSampleFormat::F32LE);
-  s->channels = format ? own.Channels : 1;
+  const tavro_pulse::TRecordFormat recorded =
+      tavro_pulse::RecordFormatFor(own.Rate, own.Channels, own.Format.toStdString());
+  s->format = recorded.Format;
+  s->channels = recorded.Channels;
   s->fragmentFrames = static_cast<std::size_t>(s->rate * kPreciseFragmentSeconds + 0.5);
   s->pending.reserve(s->fragmentFrames);
 
@@ -249,7 +218,7 @@ bool TPulsePreciseCapture::Start(const QString& source, const TSourceFormat& own
     }
     if (why.isEmpty()) {
       pa_sample_spec wanted{};
-      wanted.format = PulseFormat(s->format);
+      wanted.format = tavro_pulse::PulseSampleFormat(s->format);
       wanted.rate = static_cast<std::uint32_t>(s->rate);
       wanted.channels = static_cast<std::uint8_t>(s->channels);
       s->record = pa_stream_new(s->server, "Tavro listening", &wanted, nullptr);

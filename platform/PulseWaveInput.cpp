@@ -8,14 +8,16 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 #include "base/CaptureFormat.h"
 #include "platform/PreciseSamples.h"
+#include "platform/PulseRecording.h"
 #include "platform/PulseSources.h"
 #include "platform/gst/Reaper.h"
 #include "scan/CaptureQuantiser.h"
+
+using tavro_pulse::TLoopLock;
 
 namespace {
 
@@ -28,31 +30,6 @@ void MarkReturned(TWaveHeader* header, std::uint32_t recorded) {
   header->BytesRecorded = recorded;
   header->Flags = (header->Flags & ~kWaveHdrInQueue) | kWaveHdrDone;
 }
-
-pa_sample_format_t PulseFormat(tavro::TPreciseSampleFormat format) {
-  using tavro::TPreciseSampleFormat;
-  switch (format) {
-    case TPreciseSampleFormat::U8: return PA_SAMPLE_U8;
-    case TPreciseSampleFormat::S16LE: return PA_SAMPLE_S16LE;
-    case TPreciseSampleFormat::S24LE: return PA_SAMPLE_S24LE;
-    case TPreciseSampleFormat::S24_32LE: return PA_SAMPLE_S24_32LE;
-    case TPreciseSampleFormat::S32LE: return PA_SAMPLE_S32LE;
-    case TPreciseSampleFormat::F32LE: return PA_SAMPLE_FLOAT32LE;
-  }
-  return PA_SAMPLE_FLOAT32LE;
-}
-
-// Holds the threaded main loop's lock for a scope (any thread but the loop's).
-class TLoopLock {
- public:
-  explicit TLoopLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-  ~TLoopLock() { pa_threaded_mainloop_unlock(loop_); }
-  TLoopLock(const TLoopLock&) = delete;
-  TLoopLock& operator=(const TLoopLock&) = delete;
-
- private:
-  pa_threaded_mainloop* loop_;
-};
 
 }  // namespace
 
@@ -286,17 +263,15 @@ int TPulseWaveInput::Open(TWaveHandle* handle, const TWaveFormat& format, QObjec
   device->handle = nextHandle_;
   device->sourceName = sourceName_;
 
-  // The source's own format where this reader knows it, so the server
-  // neither converts nor resamples; else floats, mono, which it converts to.
+  // The source's own rate and format where this reader knows them, so the
+  // server neither converts nor resamples; else floats, mono, 48 kHz.
   const tavro_pulse::TSource* own = tavro_pulse::FindSource(*sources, sourceName_);
-  const std::optional<tavro::TPreciseSampleFormat> known =
-      own && own->Rate > 0 && own->Channels > 0 && own->Channels <= static_cast<int>(PA_CHANNELS_MAX)
-          ? tavro::PreciseSampleFormatNamed(own->Format)
-          : std::nullopt;
-  device->format = known.value_or(tavro::TPreciseSampleFormat::F32LE);
-  device->spec.format = PulseFormat(device->format);
-  device->spec.rate = known ? static_cast<std::uint32_t>(own->Rate) : 48000u;
-  device->spec.channels = static_cast<std::uint8_t>(known ? own->Channels : 1);
+  const tavro_pulse::TRecordFormat wanted =
+      own ? tavro_pulse::RecordFormatFor(own->Rate, own->Channels, own->Format) : tavro_pulse::TRecordFormat{};
+  device->format = wanted.Format;
+  device->spec.format = tavro_pulse::PulseSampleFormat(wanted.Format);
+  device->spec.rate = wanted.Own ? static_cast<std::uint32_t>(own->Rate) : 48000u;
+  device->spec.channels = static_cast<std::uint8_t>(wanted.Channels);
   if (device->spec.rate != static_cast<std::uint32_t>(tavro::kCaptureRate)) {
     soxr_error_t e = nullptr;
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
