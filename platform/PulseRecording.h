@@ -1,8 +1,8 @@
 #pragma once
 // What the two libpulse record streams share (the sampler's wave input,
 // platform/PulseWaveInput.h, and the listening windows' precise capture,
-// platform/PulsePreciseCapture.h): the sample format they ask for, and the
-// threaded main loop's lock held for a scope.
+// platform/PulsePreciseCapture.h): the sample format they ask for, the
+// threaded main loop's lock held for a scope, and the connection's end.
 #include <pulse/pulseaudio.h>
 
 #include <optional>
@@ -54,5 +54,31 @@ class TLoopLock {
  private:
   pa_threaded_mainloop* loop_;
 };
+
+// Ends a connection made on loop: frees its timer, takes the callbacks off
+// the record stream and the context and lets both go, under the loop's lock;
+// then joins the loop's thread, which only ever waits in poll (a frozen
+// server cannot hold it), and frees the loop. timer, record and server may
+// be null; loop may not. Called where a connection is freed, mostly on the
+// reaper's thread (platform/gst/Reaper.h).
+inline void EndConnection(pa_threaded_mainloop* loop, pa_time_event* timer, pa_stream* record, pa_context* server) {
+  {
+    TLoopLock lock(loop);
+    if (timer) pa_threaded_mainloop_get_api(loop)->time_free(timer);
+    if (record) {
+      pa_stream_set_state_callback(record, nullptr, nullptr);
+      pa_stream_set_read_callback(record, nullptr, nullptr);
+      pa_stream_disconnect(record);
+      pa_stream_unref(record);
+    }
+    if (server) {
+      pa_context_set_state_callback(server, nullptr, nullptr);
+      pa_context_disconnect(server);
+      pa_context_unref(server);
+    }
+  }
+  pa_threaded_mainloop_stop(loop);
+  pa_threaded_mainloop_free(loop);
+}
 
 }  // namespace tavro_pulse

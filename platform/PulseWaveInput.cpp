@@ -70,26 +70,7 @@ struct TPulseWaveInput::Device {
   std::string error;
 
   ~Device() {
-    if (loop) {
-      {
-        TLoopLock lock(loop);
-        if (timer) pa_threaded_mainloop_get_api(loop)->time_free(timer);
-        if (record) {
-          pa_stream_set_state_callback(record, nullptr, nullptr);
-          pa_stream_set_read_callback(record, nullptr, nullptr);
-          pa_stream_disconnect(record);
-          pa_stream_unref(record);
-        }
-        if (server) {
-          pa_context_set_state_callback(server, nullptr, nullptr);
-          pa_context_disconnect(server);
-          pa_context_unref(server);
-        }
-      }
-      // Joins the loop's thread, which only ever waits in poll.
-      pa_threaded_mainloop_stop(loop);
-      pa_threaded_mainloop_free(loop);
-    }
+    if (loop) tavro_pulse::EndConnection(loop, timer, record, server);
     if (resampler) soxr_delete(resampler);
   }
 
