@@ -21,7 +21,6 @@
 #include "platform/HelpCommand.h"
 #include "tuner/NoteNames.h"
 #include "tuner/PitchEstimator.h"
-#include "platform/ListeningWindowKeys.h"
 
 TChordFinder* ChordFinder = nullptr;
 
@@ -42,7 +41,7 @@ QString PitchClassNames(tavro::TPitchClasses set) {
 }  // namespace
 
 TChordFinder::TChordFinder(TSharedCapture* capture, IHelpViewer* help, IFileDialogs* dialogs, QWidget* parent)
-    : QWidget(parent), capture_(capture), help_(help), dialogs_(dialogs) {
+    : TListeningWindow(capture, help, kHelpContext, parent), dialogs_(dialogs) {
   setObjectName(QStringLiteral("ChordFinder"));
   setWindowTitle(tr("Chord Finder"));
   setWindowFlag(Qt::Window);
@@ -110,12 +109,10 @@ TChordFinder::TChordFinder(TSharedCapture* capture, IHelpViewer* help, IFileDial
 }
 
 TChordFinder::~TChordFinder() {
-  if (listening_) capture_->Leave(this);
+  StopListening();
   worker_.reset();  // no event comes back after this
   if (ChordFinder == this) ChordFinder = nullptr;
 }
-
-bool TChordFinder::Capturing() const { return listening_ && capture_->Capturing(); }
 
 void TChordFinder::LoadLibrary() {
   loaded_ = true;
@@ -215,29 +212,6 @@ void TChordFinder::SaveHistory() {
   if (!saved.Ok) throw std::runtime_error("Cannot create file " + chosen->toStdString() + ".  " + saved.Reason);
 }
 
-void TChordFinder::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!event->spontaneous()) {
-    if (!loaded_) LoadLibrary();
-    if (capture_ && !listening_) {
-      listening_ = true;
-      capture_->Join(this);
-    }
-    emit VisibilityChanged(true);
-  }
-}
-
-void TChordFinder::hideEvent(QHideEvent* event) {
-  QWidget::hideEvent(event);
-  if (!event->spontaneous()) {
-    if (listening_) {
-      listening_ = false;
-      capture_->Leave(this);
-    }
-    emit VisibilityChanged(false);
-  }
-}
-
-void TChordFinder::keyPressEvent(QKeyEvent* event) {
-  if (!HandleListeningWindowKey(this, event, help_, kHelpContext)) QWidget::keyPressEvent(event);
+void TChordFinder::Showing() {
+  if (!loaded_) LoadLibrary();
 }

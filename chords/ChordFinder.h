@@ -22,14 +22,13 @@
 // Created hidden at start-up as the one instance ChordFinder
 // (app/StartUp.cpp); View > Chord Finder shows and hides it.
 // User-interface thread only.
-#include <QWidget>
 #include <memory>
 #include <span>
 #include <vector>
 
 #include "chords/ChordLibrary.h"
 #include "platform/FileDialogs.h"
-#include "platform/SharedCapture.h"
+#include "platform/ListeningWindow.h"
 
 class IHelpViewer;
 class QLabel;
@@ -41,7 +40,7 @@ namespace tavro {
 struct TChordEvent;
 }
 
-class TChordFinder : public QWidget, private ICaptureListener {
+class TChordFinder : public TListeningWindow {
   Q_OBJECT
  public:
   static constexpr int kHelpContext = 330;    // the Chord Finder help topic
@@ -73,17 +72,6 @@ class TChordFinder : public QWidget, private ICaptureListener {
   QPushButton* ClearButton() const { return clear_; }
   QPushButton* SaveButton() const { return save_; }
   QLabel* StatusLabel() const { return status_; }
-  bool Capturing() const;
-
- signals:
-  // The window was shown (true) or hidden (false); View > Chord Finder's
-  // check follows it.
-  void VisibilityChanged(bool visible);
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   struct THeard {
@@ -93,16 +81,14 @@ class TChordFinder : public QWidget, private ICaptureListener {
   void CaptureReset(int rate) override;
   void CaptureBlock(std::span<const float> samples, int rate) override;
   void CaptureStatus(const QString& line) override;
+  void Showing() override;  // reads the chord library at the first show
   void LoadLibrary();
   void ShowEvent(const tavro::TChordEvent& event);
   void ShowChord(int chord);
   void ShowStatus();
 
-  TSharedCapture* capture_;
-  IHelpViewer* help_;
   IFileDialogs* dialogs_;
   TSaveDialog saveDialog_;
-  bool listening_ = false;  // joined the shared capture
   tavro::TChordLibrary library_;
   bool loaded_ = false;
   std::unique_ptr<TChordWorker> worker_;

@@ -14,12 +14,11 @@
 #include "tuner/StrumPanel.h"
 #include "tuner/StrumWorker.h"
 #include "tuner/TunerDial.h"
-#include "platform/ListeningWindowKeys.h"
 
 TTunerWindow* Tuner = nullptr;
 
 TTunerWindow::TTunerWindow(TSharedCapture* capture, IHelpViewer* help, QWidget* parent)
-    : QWidget(parent), capture_(capture), help_(help), settings_(TTunerSettings::Load()) {
+    : TListeningWindow(capture, help, kHelpContext, parent), settings_(TTunerSettings::Load()) {
   setObjectName(QStringLiteral("Tuner"));
   setWindowTitle(tr("Tuner"));
   setWindowFlag(Qt::Window);
@@ -97,7 +96,7 @@ TTunerWindow::TTunerWindow(TSharedCapture* capture, IHelpViewer* help, QWidget* 
 }
 
 TTunerWindow::~TTunerWindow() {
-  if (listening_) capture_->Leave(this);
+  StopListening();
   if (Tuner == this) Tuner = nullptr;
 }
 
@@ -105,8 +104,6 @@ const tavro::TTuning& TTunerWindow::CurrentTuning() const {
   const tavro::TTuning* t = tavro::FindTuning(tuning_->currentText().toStdString());
   return t ? *t : tavro::Tunings().front();
 }
-
-bool TTunerWindow::Capturing() const { return listening_ && capture_->Capturing(); }
 
 bool TTunerWindow::AllStrings() const { return mode_->currentIndex() == 1 && CurrentTuning().Strings.size() >= 2; }
 
@@ -180,30 +177,7 @@ void TTunerWindow::SettingsChanged() {
   ShowReading(shownHz_);
 }
 
-void TTunerWindow::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!event->spontaneous()) {
-    if (capture_ && !listening_) {
-      listening_ = true;
-      capture_->Join(this);
-    }
-    emit VisibilityChanged(true);
-  }
-}
-
-void TTunerWindow::hideEvent(QHideEvent* event) {
-  QWidget::hideEvent(event);
-  if (!event->spontaneous()) {
-    if (listening_) {
-      listening_ = false;
-      capture_->Leave(this);
-    }
-    settings_.Geometry = saveGeometry();
-    settings_.Save();
-    emit VisibilityChanged(false);
-  }
-}
-
-void TTunerWindow::keyPressEvent(QKeyEvent* event) {
-  if (!HandleListeningWindowKey(this, event, help_, kHelpContext)) QWidget::keyPressEvent(event);
+void TTunerWindow::Hidden() {
+  settings_.Geometry = saveGeometry();
+  settings_.Save();
 }

@@ -27,12 +27,11 @@
 //
 // Created hidden at start-up as the one instance Tuner (app/StartUp.cpp);
 // View > Tuner shows and hides it. User-interface thread only.
-#include <QWidget>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "platform/SharedCapture.h"
+#include "platform/ListeningWindow.h"
 #include "tuner/PitchEstimator.h"
 #include "tuner/TunerReadout.h"
 #include "tuner/TunerSettings.h"
@@ -45,7 +44,7 @@ class TTunerDial;
 class TStrumPanel;
 class TStrumWorker;
 
-class TTunerWindow : public QWidget, private ICaptureListener {
+class TTunerWindow : public TListeningWindow {
   Q_OBJECT
  public:
   static constexpr int kHelpContext = 320;  // the Tuner help topic
@@ -60,7 +59,7 @@ class TTunerWindow : public QWidget, private ICaptureListener {
   ~TTunerWindow() override;
 
   // The source the shared capture opened ("" for the server's default).
-  QString Source() const { return capture_ ? capture_->Source() : QString(); }
+  QString Source() const { return Capture() ? Capture()->Source() : QString(); }
 
   // Feeds samples at rate Hz (8000..96000) as the capture does; tests use it
   // too.
@@ -78,30 +77,17 @@ class TTunerWindow : public QWidget, private ICaptureListener {
   QDoubleSpinBox* ZoneBox() const { return zone_; }
   QLabel* StatusLabel() const { return status_; }
   const TTunerSettings& Settings() const { return settings_; }
-  bool Capturing() const;
-
- signals:
-  // The window was shown (true) or hidden (false); View > Tuner's check
-  // follows it.
-  void VisibilityChanged(bool visible);
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void CaptureReset(int rate) override;
   void CaptureBlock(std::span<const float> samples, int rate) override;
   void CaptureStatus(const QString& line) override;
+  void Hidden() override;  // keeps the window's place with the settings
   void SettingsChanged();
   void UpdateMode();
   void ShowReading(std::optional<double> hz);
   const tavro::TTuning& CurrentTuning() const;
 
-  TSharedCapture* capture_;
-  IHelpViewer* help_;
-  bool listening_ = false;  // joined the shared capture
   TTunerSettings settings_;
   std::unique_ptr<tavro::TPitchEstimator> estimator_ =
       std::make_unique<tavro::TPitchEstimator>(kFallbackPreciseRate);
