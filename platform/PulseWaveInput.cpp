@@ -1,21 +1,20 @@
 #include "platform/PulseWaveInput.h"
 
 #include <pulse/pulseaudio.h>
-#include <soxr.h>
 
 #include <QCoreApplication>
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "base/CaptureFormat.h"
+#include "platform/CaptureBlocks.h"
 #include "platform/PreciseSamples.h"
 #include "platform/PulseRecording.h"
 #include "platform/PulseSources.h"
 #include "platform/gst/Reaper.h"
-#include "scan/CaptureQuantiser.h"
 
 using tavro_pulse::TLoopLock;
 
@@ -51,16 +50,10 @@ struct TPulseWaveInput::Device {
   // The source's format as asked for, and the conversion (loop thread).
   pa_sample_spec spec{};
   tavro::TPreciseSampleFormat format = tavro::TPreciseSampleFormat::F32LE;
-  soxr_t resampler = nullptr;  // null when the source runs at the capture rate
-  tavro::TCaptureQuantiser quantiser{true};
+  // Buffers are filled a whole block at a time, so a buffer queued again
+  // at once after it came back starts at a block's start and loses nothing.
+  std::optional<tavro::TCaptureBlocks> blocks;
   std::vector<float> mono;
-  std::vector<float> resampled;
-  std::vector<std::uint8_t> bytes;
-  // The block being made: buffers are filled a whole block at a time, so a
-  // buffer queued again at once after it came back starts at a block's
-  // start and loses nothing.
-  std::vector<std::uint8_t> block = std::vector<std::uint8_t>(tavro::kSamplesPerBuffer);
-  std::size_t blockFill = 0;
 
   mutable std::mutex mutex;
   TWaveHeader* queued = nullptr;  // the header the device holds, if any
@@ -71,7 +64,6 @@ struct TPulseWaveInput::Device {
 
   ~Device() {
     if (loop) tavro_pulse::EndConnection(loop, timer, record, server);
-    if (resampler) soxr_delete(resampler);
   }
 
   std::string ServerError() const { return pa_strerror(pa_context_errno(server)); }
@@ -130,26 +122,12 @@ struct TPulseWaveInput::Device {
         tavro::AppendMono({static_cast<const std::byte*>(in), size}, self->format, self->spec.channels, self->mono);
       pa_stream_drop(s);
     }
-    const std::span<const float> samples = self->Resample();
-    self->bytes.resize(samples.size());
-    self->quantiser.Quantise(samples, self->bytes);
-    // Whole blocks of kSamplesPerBuffer samples, as they complete.
-    std::span<const std::uint8_t> rest = self->bytes;
-    while (!rest.empty()) {
-      const std::size_t n = std::min(rest.size(), self->block.size() - self->blockFill);
-      std::memcpy(self->block.data() + self->blockFill, rest.data(), n);
-      self->blockFill += n;
-      rest = rest.subspan(n);
-      if (self->blockFill == self->block.size()) {
-        self->DeliverBlock();
-        self->blockFill = 0;
-      }
-    }
+    self->blocks->Push(self->mono, [self](std::span<const std::uint8_t> block) { self->DeliverBlock(block); });
   }
 
   // Loop thread: a whole block goes into the queued buffer; with none
   // queued, the input is dropped.
-  void DeliverBlock() {
+  void DeliverBlock(std::span<const std::uint8_t> block) {
     std::lock_guard lock(mutex);
     if (!queued || lost || stopped) return;
     TWaveHeader* header = queued;
@@ -158,17 +136,6 @@ struct TPulseWaveInput::Device {
     std::memcpy(header->Data + filled, block.data(), n);
     filled += n;
     if (filled == header->BufferLength) ReturnQueuedLocked();
-  }
-
-  // mono at the capture rate (loop thread).
-  std::span<const float> Resample() {
-    if (!resampler) return mono;
-    resampled.resize(static_cast<std::size_t>(
-                         std::ceil(double(mono.size()) * tavro::kCaptureRate / double(spec.rate))) + 64);
-    std::size_t used = 0;
-    std::size_t made = 0;
-    if (soxr_process(resampler, mono.data(), mono.size(), &used, resampled.data(), resampled.size(), &made)) return {};
-    return {resampled.data(), made};
   }
 };
 
@@ -253,15 +220,11 @@ int TPulseWaveInput::Open(TWaveHandle* handle, const TWaveFormat& format, QObjec
   device->spec.format = tavro_pulse::PulseSampleFormat(wanted.Format);
   device->spec.rate = wanted.Own ? static_cast<std::uint32_t>(own->Rate) : 48000u;
   device->spec.channels = static_cast<std::uint8_t>(wanted.Channels);
-  if (device->spec.rate != static_cast<std::uint32_t>(tavro::kCaptureRate)) {
-    soxr_error_t e = nullptr;
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-    device->resampler = soxr_create(device->spec.rate, tavro::kCaptureRate, 1, &e, nullptr, &quality, nullptr);
-    if (e) {
-      device->resampler = nullptr;
-      lastError_ = std::string("cannot resample: ") + e;
-      return kWaveErrBadDeviceId;
-    }
+  try {
+    device->blocks.emplace(device->spec.rate);
+  } catch (const std::runtime_error& e) {
+    lastError_ = e.what();
+    return kWaveErrBadDeviceId;
   }
 
   device->loop = pa_threaded_mainloop_new();
