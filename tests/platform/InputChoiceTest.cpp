@@ -14,6 +14,19 @@
 #include "platform/InputSources.h"
 #include "platform/Settings.h"
 
+namespace {
+
+// A source as the live list gives it: name, description, monitor or not.
+TInputSource Source(const char* name, const char* description, bool monitor) {
+  TInputSource s;
+  s.Name = name;
+  s.Description = description;
+  s.Monitor = monitor;
+  return s;
+}
+
+}  // namespace
+
 class InputChoiceTest : public QObject {
   Q_OBJECT
 
@@ -78,8 +91,8 @@ class InputChoiceTest : public QObject {
   // while present, else the default with one warning per loss; a loss
   // already reported, a server without an answer and a new choice.
   void resolve_fallsBackToTheDefault_andWarnsOncePerLoss() {
-    const QList<TInputSource> with{{"usb", "USB Audio", false}, {"tavro_mic", "Mic", false}};
-    const QList<TInputSource> without{{"tavro_mic", "Mic", false}};
+    const QList<TInputSource> with{Source("usb", "USB Audio", false), Source("tavro_mic", "Mic", false)};
+    const QList<TInputSource> without{Source("tavro_mic", "Mic", false)};
     const std::optional<QList<TInputSource>> noAnswer;
     TInputChoice choice;
     choice.SetSourceName("usb");
@@ -111,11 +124,11 @@ class InputChoiceTest : public QObject {
   }
 
   void sortForChoice_putsInputsFirst_monitorsLast() {
-    QList<TInputSource> sources{{"m2", "Monitor of Null Output", true},
-                                {"usb", "USB Audio", false},
-                                {"m1", "Monitor of Null Output", true},
-                                {"cam", "Webcam", false},
-                                {"builtin", "Built-in Audio", false}};
+    QList<TInputSource> sources{Source("m2", "Monitor of Null Output", true),
+                                Source("usb", "USB Audio", false),
+                                Source("m1", "Monitor of Null Output", true),
+                                Source("cam", "Webcam", false),
+                                Source("builtin", "Built-in Audio", false)};
     SortForChoice(sources);
     QStringList names;
     for (const auto& s : sources) names << s.Name;
