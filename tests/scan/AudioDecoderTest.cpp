@@ -259,44 +259,38 @@ TEST_F(Decoding, gstreamer_holdsABoundedQueue_whenNotRead) {
 }
 
 // A pipe whose writer stays but sends nothing more: Read gives up after the
-// stall limit with "decoding stalled".
-TEST_F(Decoding, gstreamer_quietPipe_endsWithAStall) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const std::string header = LongWavHeader();
-  ASSERT_EQ(write(fds[1], header.data(), header.size()), ssize_t(header.size()));
-  const std::vector<char> data(8192, char(128));
-  ASSERT_EQ(write(fds[1], data.data(), data.size()), ssize_t(data.size()));
-  tavro::TScanInput input("-", "", fds[0], true, true);
-  tavro::TOpenedDecoder opened = tavro::OpenGstDecoder(input, 500);
-  ASSERT_TRUE(opened.Decoder) << opened.Error;
-  const Totals t = ReadAll(*opened.Decoder);
-  EXPECT_GT(t.samples, 0u);
-  EXPECT_LE(t.samples, data.size());
-  EXPECT_EQ(opened.Decoder->Error(), "decoding stalled");
-  opened.Decoder.reset();
-  close(fds[1]);
-}
-
-// The same through libsndfile, which reads a WAV from a pipe: every sample
-// that came, then "decoding stalled" after the stall limit.
-TEST_F(Decoding, sndfile_quietPipe_endsWithAStall) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const std::string header = LongWavHeader();
-  ASSERT_EQ(write(fds[1], header.data(), header.size()), ssize_t(header.size()));
-  const std::vector<char> data(8192, char(128));
-  ASSERT_EQ(write(fds[1], data.data(), data.size()), ssize_t(data.size()));
-  tavro::TScanInput input("-", "", fds[0], true, true);
-  tavro::TOpenedDecoder opened = tavro::OpenAudioDecoder(input, 500);
-  ASSERT_TRUE(opened.Decoder) << opened.Error;
-  EXPECT_EQ(opened.Decoder->Kind(), TDecoderKind::Sndfile);
-  EXPECT_EQ(opened.Decoder->Frames(), -1);
-  const Totals t = ReadAll(*opened.Decoder);
-  EXPECT_EQ(t.samples, data.size());
-  EXPECT_EQ(opened.Decoder->Error(), "decoding stalled");
-  opened.Decoder.reset();
-  close(fds[1]);
+// stall limit with "decoding stalled", through GStreamer and through
+// libsndfile (which reads a WAV from a pipe and gives every sample that came).
+TEST_F(Decoding, quietPipe_endsWithAStall) {
+  struct Case {
+    const char* Name;
+    bool Sndfile;  // opened as the program opens it (libsndfile for a WAV), else GStreamer's directly
+  };
+  const Case cases[] = {{"GStreamer", false}, {"libsndfile", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string header = LongWavHeader();
+    ASSERT_EQ(write(fds[1], header.data(), header.size()), ssize_t(header.size()));
+    const std::vector<char> data(8192, char(128));
+    ASSERT_EQ(write(fds[1], data.data(), data.size()), ssize_t(data.size()));
+    tavro::TScanInput input("-", "", fds[0], true, true);
+    tavro::TOpenedDecoder opened = c.Sndfile ? tavro::OpenAudioDecoder(input, 500) : tavro::OpenGstDecoder(input, 500);
+    ASSERT_TRUE(opened.Decoder) << opened.Error;
+    const Totals t = ReadAll(*opened.Decoder);
+    if (c.Sndfile) {
+      EXPECT_EQ(opened.Decoder->Kind(), TDecoderKind::Sndfile);
+      EXPECT_EQ(opened.Decoder->Frames(), -1);
+      EXPECT_EQ(t.samples, data.size());
+    } else {
+      EXPECT_GT(t.samples, 0u);
+      EXPECT_LE(t.samples, data.size());
+    }
+    EXPECT_EQ(opened.Decoder->Error(), "decoding stalled");
+    opened.Decoder.reset();
+    close(fds[1]);
+  }
 }
 
 }  // namespace
