@@ -161,7 +161,19 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
     if (strongest > 0.0)
       for (double& w : weights) w /= strongest;
     heard = HeardPitchClasses(weights);
-    if (!OneHarmonicSeries(notes)) chord = MatchChord(chords_, weights, lowest < 0 ? -1 : lowest % 12);
+    // A pitch class may stand for another only when every note of it may.
+    TPartialOf partialOf;
+    partialOf.fill(-1);
+    std::array<bool, 12> direct{};
+    for (const TSoundingNote& note : notes) {
+      const auto pc = static_cast<std::size_t>(note.Note % 12);
+      const int other = note.ThirdPartialOf < 0 ? -1 : note.ThirdPartialOf % 12;
+      if (other < 0 || (partialOf[pc] >= 0 && partialOf[pc] != other)) direct[pc] = true;
+      partialOf[pc] = other;
+    }
+    for (std::size_t pc = 0; pc < 12; ++pc)
+      if (direct[pc]) partialOf[pc] = -1;
+    if (!OneHarmonicSeries(notes)) chord = MatchChord(chords_, weights, lowest < 0 ? -1 : lowest % 12, partialOf);
   }
   levels_.push_back(level);
   if (levels_.size() > static_cast<std::size_t>(kRiseHops) + 1) levels_.erase(levels_.begin());
