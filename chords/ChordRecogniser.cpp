@@ -119,6 +119,7 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
       attackSettled_ = false;
       toldSinceAttack_ = false;
       candidateHops_ = 0;
+      votes_.clear();
     }
     lastOnsetSeconds_ = now;
   }
@@ -196,8 +197,18 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
     // Until the frame is full of the new sound, the lowest fundamental is
     // not yet resolved and a string's upper partials alone may name a chord.
     const int settle = now - attackSeconds_ < kFrameSeconds ? kYoungSettleHops : kSettleHops;
+    // A name told after the attack gives way to a better one only when that
+    // one was heard more of late: two names read in turn do not swap at
+    // every hop, and the one in force when the attack's time ends is the
+    // one heard most.
+    for (auto& [c, v] : votes_) v *= kVoteDecay;
+    if (chord >= 0) votes_[chord] += 1.0;
+    const auto VoteOf = [this](int c) {
+      const auto it = votes_.find(c);
+      return it == votes_.end() ? 0.0 : it->second;
+    };
     if (chord >= 0 && candidateHops_ >= settle) {
-      if (!toldSinceAttack_ || chord != named_) {
+      if (!toldSinceAttack_ || (chord != named_ && VoteOf(chord) > VoteOf(named_))) {
         Tell(chord, attackSeconds_, events);
         events.back().Heard = heard;
         toldSinceAttack_ = true;
