@@ -28,10 +28,11 @@ int MatchHeard(const std::vector<TChordTemplate>& chords, TPitchClasses heard, c
     bool fits = true;
     for (std::size_t pc = 0; pc < 12 && fits; ++pc) {
       if (((heard & ~all) >> pc & 1u) == 0) continue;
-      const int other = partialOf[pc];
-      fits = other >= 0 && ((all >> other) & 1u) != 0;
+      // One note it may stand for: the lowest pitch class of the chord's.
+      const auto others = static_cast<TPitchClasses>(partialOf[pc] & all);
+      fits = others != 0;
       if (fits) {
-        hearing |= static_cast<TPitchClasses>(1u << other);
+        hearing |= static_cast<TPitchClasses>(1u << __builtin_ctz(others));
         ++readings;
       }
     }
@@ -74,9 +75,7 @@ int MatchChord(const std::vector<TChordTemplate>& chords, const TPitchWeights& w
 }
 
 int MatchChord(const std::vector<TChordTemplate>& chords, const TPitchWeights& weights, int lowestPitchClass) {
-  TPartialOf none;
-  none.fill(-1);
-  return MatchChord(chords, weights, lowestPitchClass, none);
+  return MatchChord(chords, weights, lowestPitchClass, TPartialOf{});
 }
 
 }  // namespace tavro

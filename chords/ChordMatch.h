@@ -11,11 +11,12 @@ namespace tavro {
 // How strongly each pitch class sounds, 0..1 (1 for the strongest).
 using TPitchWeights = std::array<double, 12>;
 
-// For each pitch class, the pitch class (0..11) whose note may sound in its
-// place, -1 for none: every note heard of that class lies a twelfth above a
-// note whose fundamental is missing and whose octave shows
-// (TSoundingNote::ThirdPartialOf), so it may be that note's 3rd partial.
-using TPartialOf = std::array<int, 12>;
+// For each pitch class, the pitch classes whose notes may sound in its
+// place (empty for none): every note heard of that class lies a twelfth, or
+// two octaves and a major third, above a note whose fundamental is missing
+// and whose octave shows (TSoundingNote::PartialOf), so it may be that
+// note's 3rd or 5th partial.
+using TPartialOf = std::array<TPitchClasses, 12>;
 
 // A pitch class counts as heard from this weight on; weaker ones are
 // neither chord notes nor notes against a chord.

@@ -163,17 +163,16 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
       for (double& w : weights) w /= strongest;
     heard = HeardPitchClasses(weights);
     // A pitch class may stand for another only when every note of it may.
-    TPartialOf partialOf;
-    partialOf.fill(-1);
-    std::array<bool, 12> direct{};
+    TPartialOf partialOf{};
+    std::array<bool, 12> seen{};
     for (const TSoundingNote& note : notes) {
+      TPitchClasses others = 0;
+      for (const int below : note.PartialOf)
+        if (below >= 0) others |= static_cast<TPitchClasses>(1u << (below % 12));
       const auto pc = static_cast<std::size_t>(note.Note % 12);
-      const int other = note.ThirdPartialOf < 0 ? -1 : note.ThirdPartialOf % 12;
-      if (other < 0 || (partialOf[pc] >= 0 && partialOf[pc] != other)) direct[pc] = true;
-      partialOf[pc] = other;
+      partialOf[pc] = seen[pc] ? static_cast<TPitchClasses>(partialOf[pc] & others) : others;
+      seen[pc] = true;
     }
-    for (std::size_t pc = 0; pc < 12; ++pc)
-      if (direct[pc]) partialOf[pc] = -1;
     if (!OneHarmonicSeries(notes)) chord = MatchChord(chords_, weights, lowest < 0 ? -1 : lowest % 12, partialOf);
   }
   levels_.push_back(level);
