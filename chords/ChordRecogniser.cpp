@@ -119,6 +119,7 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
       attackSettled_ = false;
       toldSinceAttack_ = false;
       candidateHops_ = 0;
+      votes_.clear();
     }
     lastOnsetSeconds_ = now;
   }
@@ -161,7 +162,18 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
     if (strongest > 0.0)
       for (double& w : weights) w /= strongest;
     heard = HeardPitchClasses(weights);
-    if (!OneHarmonicSeries(notes)) chord = MatchChord(chords_, weights, lowest < 0 ? -1 : lowest % 12);
+    // A pitch class may stand for another only when every note of it may.
+    TPartialOf partialOf{};
+    std::array<bool, 12> seen{};
+    for (const TSoundingNote& note : notes) {
+      TPitchClasses others = 0;
+      for (const int below : note.PartialOf)
+        if (below >= 0) others |= static_cast<TPitchClasses>(1u << (below % 12));
+      const auto pc = static_cast<std::size_t>(note.Note % 12);
+      partialOf[pc] = seen[pc] ? static_cast<TPitchClasses>(partialOf[pc] & others) : others;
+      seen[pc] = true;
+    }
+    if (!OneHarmonicSeries(notes)) chord = MatchChord(chords_, weights, lowest < 0 ? -1 : lowest % 12, partialOf);
   }
   levels_.push_back(level);
   if (levels_.size() > static_cast<std::size_t>(kRiseHops) + 1) levels_.erase(levels_.begin());
@@ -184,8 +196,18 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
     // Until the frame is full of the new sound, the lowest fundamental is
     // not yet resolved and a string's upper partials alone may name a chord.
     const int settle = now - attackSeconds_ < kFrameSeconds ? kYoungSettleHops : kSettleHops;
+    // A name told after the attack gives way to a better one only when that
+    // one was heard more of late: two names read in turn do not swap at
+    // every hop, and the one in force when the attack's time ends is the
+    // one heard most.
+    for (auto& [c, v] : votes_) v *= kVoteDecay;
+    if (chord >= 0) votes_[chord] += 1.0;
+    const auto VoteOf = [this](int c) {
+      const auto it = votes_.find(c);
+      return it == votes_.end() ? 0.0 : it->second;
+    };
     if (chord >= 0 && candidateHops_ >= settle) {
-      if (!toldSinceAttack_ || chord != named_) {
+      if (!toldSinceAttack_ || (chord != named_ && VoteOf(chord) > VoteOf(named_))) {
         Tell(chord, attackSeconds_, events);
         events.back().Heard = heard;
         toldSinceAttack_ = true;

@@ -16,7 +16,8 @@
 //    the lowest fundamental is not resolved yet, and one string's upper
 //    partials can read as a chord) is told, with the attack's time; a
 //    better name within kAttackSeconds replaces it (the rest of a strum
-//    arriving);
+//    arriving) once it has more frames than the name told, counted since
+//    the attack with the older frames fading (kVoteDecay);
 //  - later, a name stays while what is heard fits it (notes dying away at
 //    their own speeds leave a part of the chord), and gives way to another
 //    chord only when notes outside it sound for kChangeHops hops and one of
@@ -29,6 +30,7 @@
 // The end of the stream tells nothing: a chord ringing at the end of a file
 // keeps its name.
 #include <array>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -65,6 +67,7 @@ class TChordRecogniser {
   static constexpr double kAttackSeconds = 0.5;   // after an attack, names may still improve this long
   static constexpr int kSettleHops = 1;            // a name after an attack holds this many hops
   static constexpr int kYoungSettleHops = 4;       // ... within kFrameSeconds of the attack
+  static constexpr double kVoteDecay = 0.85;        // a frame's weight in the count of a name's frames, a hop later
   static constexpr int kChangeHops = 10;            // a change without an attack holds this many hops
   static constexpr int kRiseHops = 8;               // hops over which a new note's rise is measured
   static constexpr double kRiseRatio = 2.0;         // peak amplitude growth that makes a note new
@@ -110,6 +113,9 @@ class TChordRecogniser {
   bool toldSinceAttack_ = false;  // a name was told since the current attack
   int candidate_ = -1;            // the name of the last frames
   int candidateHops_ = 0;         // how many hops in a row it held
+  // Since the attack, for each chord (index) named by a frame, its frames'
+  // count, every older frame weighing kVoteDecay times less a hop.
+  std::map<int, double> votes_;
   int foreignHops_ = 0;           // hops in a row with notes outside the named chord
   bool foreignRose_ = false;      // one of those notes rose during those hops
   // The strongest peak within half a semitone of every MIDI note (0..127),

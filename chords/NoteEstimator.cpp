@@ -124,7 +124,7 @@ std::span<const TSoundingNote> TNoteEstimator::Estimate(std::span<const TSpectra
     if (best < 0 || bestSalience < kLeastSalience || bestSalience < kRelativeSalience * first) break;
     if (notes_.empty()) first = bestSalience;
     taken[static_cast<std::size_t>(best)] = true;
-    notes_.push_back({kLowestNote + best, bestSalience});
+    notes_.push_back({kLowestNote + best, bestSalience, {-1, -1}});
 
     Cancel(best, 0);
     // A note taken an octave above a sounding fundamental (whose even
@@ -152,6 +152,22 @@ std::span<const TSoundingNote> TNoteEstimator::Estimate(std::span<const TSpectra
     }
     return false;
   });
+  // A note a twelfth (or two octaves and a major third) above a note whose
+  // octave shows and whose fundamental does not: its partials are that
+  // note's 3rd, 6th, 9th ... (5th, 10th ...). Which of the two sounds is
+  // left to the chord that explains the others.
+  for (TSoundingNote& n : notes_) {
+    for (std::size_t k = 0; k < n.PartialOf.size(); ++k) {
+      const int below = n.Note - (k == 0 ? 19 : 28);
+      if (below < kLowestNote) continue;
+      if (std::any_of(notes_.begin(), notes_.end(), [below](const TSoundingNote& m) { return m.Note == below; })) continue;
+      const auto& row = match_[static_cast<std::size_t>(below - kLowestNote)];
+      if (row[1] < 0) continue;
+      const double octave = peaks[static_cast<std::size_t>(row[1])].Amplitude;
+      if (row[0] >= 0 && peaks[static_cast<std::size_t>(row[0])].Amplitude >= kMissingFundamental * octave) continue;
+      n.PartialOf[k] = below;
+    }
+  }
   return notes_;
 }
 

@@ -19,6 +19,12 @@ namespace tavro {
 struct TSoundingNote {
   int Note = 0;           // MIDI note, kLowestNote..kHighestNote
   double Salience = 0.0;  // its weighted sum of compressed partial amplitudes, > 0
+  // The MIDI notes a twelfth (Note - 19) and two octaves and a major third
+  // (Note - 28) below, of which this note may be the 3rd or the 5th
+  // partial, -1 for none: such a note's fundamental shows no peak (weak low
+  // fundamentals are common on guitars) but its octave does, so whether it
+  // or this note sounds cannot be told from this frame alone.
+  std::array<int, 2> PartialOf = {-1, -1};
 };
 
 class TNoteEstimator {
@@ -43,6 +49,9 @@ class TNoteEstimator {
   static constexpr int kLeastPartials = 3;
   // No note below this salience (about a partial at -70 dBFS).
   static constexpr double kLeastSalience = 0.004;
+  // A fundamental counts as missing below this share of its octave's
+  // amplitude (PartialOf).
+  static constexpr double kMissingFundamental = 0.1;
 
   // The notes sounding in peaks (rising pitch), strongest first. The span is
   // valid until the next call.

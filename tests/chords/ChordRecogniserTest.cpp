@@ -230,5 +230,36 @@ TEST(ChordMatch, sameNotesTwoNames_theOneOnTheLowestNote) {
   EXPECT_EQ(Library()[static_cast<std::size_t>(weakOut)].Name, "Am7");
 }
 
+struct TPartialCase {
+  const char* what;
+  std::vector<int> heard;                   // pitch classes heard, all at weight 1
+  std::vector<std::pair<int, int>> partial;  // pitch class -> one it may be the 3rd or 5th partial of
+  int lowest;                               // pitch class of the lowest note
+  const char* named;                        // "" for none
+};
+
+// A note read a twelfth (or two octaves and a major third) above one whose
+// fundamental is missing (its octave shows) may stand for that note; a chord
+// that needs fewer such readings wins.
+TEST(ChordMatch, noteATwelfthAboveAMissingFundamental_standsForThatNote) {
+  const TPartialCase cases[] = {
+      {"Am whose E3 shows only as B4 (its 3rd partial)", {9, 0, 11}, {{11, 4}}, 9, "Am"},
+      {"A C B with no partial reading fits nothing", {9, 0, 11}, {}, 9, ""},
+      {"B read as E, but E itself also heard", {9, 0, 4, 11}, {{11, 4}}, 9, "Am"},
+      {"C E Bb D: a 9th that may be G's twelfth stays the 9th", {0, 4, 10, 2}, {{2, 7}}, 0, "C9"},
+      {"A C B over B: no chord on B fits, Am still does", {9, 0, 11}, {{11, 4}}, 11, "Am"},
+      {"F#7sus4 whose C#3 shows only as G#4 and F5 (its 3rd and 5th partials)", {6, 11, 4, 8, 5}, {{8, 1}, {5, 1}},
+       6, "F#/Gb7sus4"},
+  };
+  for (const TPartialCase& c : cases) {
+    TPitchWeights w{};
+    for (const int pc : c.heard) w[static_cast<std::size_t>(pc)] = 1.0;
+    TPartialOf partialOf{};
+    for (const auto& [pc, of] : c.partial) partialOf[static_cast<std::size_t>(pc)] |= static_cast<TPitchClasses>(1u << of);
+    const int chord = MatchChord(Library(), w, c.lowest, partialOf);
+    EXPECT_EQ(chord < 0 ? std::string() : Library()[static_cast<std::size_t>(chord)].Name, c.named) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace tavro
