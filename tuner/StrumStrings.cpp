@@ -21,6 +21,8 @@ constexpr double kLargestStretch = 1e-3;   // the fit's b is kept within -kSmall
 constexpr double kSmallestStretch = 5e-5;
 constexpr int kSuspectPartials = 2;        // an upper string's partials whose bands a lower string shares with care
 constexpr double kSmoothness = 1.5;        // a lower string's partial may stand this far above its neighbours
+constexpr double kSharedWeight = 0.25;     // the search's weight of a partial that lies on a lower string's
+constexpr double kSharedLobe = 2.0;        // ... within this many resolutions of the stretch (the window's main lobe)
 constexpr double kQuietestDb = -30.0;        // "heard": the string's own energy at most this far below the strongest string's,
 constexpr double kQuietestHeardDb = -36.0;   // or this far for one heard in the reading before (it may decay faster)
 // A fit again with the other strings' partials masked stands when the
@@ -251,7 +253,26 @@ std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<c
         upperBands.push_back(k * targetsHz[u] / band);
         upperBands.push_back(k * targetsHz[u] * band);
       }
-    one.F = SearchFundamental(residual, binHz, lo, hi, highestHz, upperBands);
+    // The search weighs what the lower strings leave within the main lobe
+    // of one of their partials by kSharedWeight: a lower string's partial
+    // is rarely taken out in full, and what is left of it must not outweigh
+    // the string's own peak beside it (E4 20 cents flat beside a sharp E2's
+    // 4th partial). A partial of this string that blends with the lower
+    // one (closer than the lobe) is weighed down as much as its
+    // surroundings, so it still wins there. Only the partials of lower
+    // strings whose fundamental was found count: a series without one may
+    // be a subharmonic that took this string's partials.
+    std::vector<float> searched = residual;
+    for (std::size_t l = 0; l < s; ++l) {
+      if (!series[l].Heard || series[l].Partials.empty() || series[l].Partials.front().Number != 1) continue;
+      for (const TSeriesPartial& p : series[l].Partials) {
+        const double from = p.Hz - kSharedLobe * resolution, to = p.Hz + kSharedLobe * resolution;
+        for (auto k = static_cast<std::size_t>(std::max(0.0, std::ceil(from / binHz)));
+             k < searched.size() && static_cast<double>(k) * binHz <= to; ++k)
+          searched[k] = static_cast<float>(kSharedWeight * residual[k]);
+      }
+    }
+    one.F = SearchFundamental(searched, binHz, lo, hi, highestHz, upperBands);
     Measure(one, series, s, spectrum, spectrum.Magnitudes(), highestHz, upperBands);
     const double fundamental = one.PartialHz(1);
     if (fundamental < lo || fundamental > hi) continue;
