@@ -274,6 +274,19 @@ std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<c
     }
     one.F = SearchFundamental(searched, binHz, lo, hi, highestHz, upperBands);
     Measure(one, series, s, spectrum, spectrum.Magnitudes(), highestHz, upperBands);
+    // A string heard in the reading before that the search loses (its
+    // fundamental out of the band, or too faint to be heard) is measured
+    // again from where it was: the search may be drawn to an upper string's
+    // partial on its comb as the string decays (D2 fading under D3 at twice
+    // its pitch); the series whose partials hold more of their own wins.
+    const bool lost = one.PartialHz(1) < lo || one.PartialHz(1) > hi ||
+                      !(one.OwnEnergy > 0.0 && one.OwnEnergy >= strongest * Quietest(true));
+    if (following && previousHz[s] > 0.0 && lost) {
+      TStringSeries from;
+      from.F = previousHz[s];
+      Measure(from, series, s, spectrum, spectrum.Magnitudes(), highestHz, upperBands);
+      if (from.OwnEnergy > one.OwnEnergy) one = from;
+    }
     const double fundamental = one.PartialHz(1);
     if (fundamental < lo || fundamental > hi) continue;
     one.Heard = one.OwnEnergy > 0.0 && one.OwnEnergy >= strongest * Quietest(following && previousHz[s] > 0.0);
