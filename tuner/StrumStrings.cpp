@@ -241,6 +241,7 @@ std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<c
     double lo = targetsHz[s] / band, hi = targetsHz[s] * band;
     if (s > 0) lo = std::max(lo, std::sqrt(targetsHz[s - 1] * targetsHz[s]));
     if (s + 1 < count) hi = std::min(hi, std::sqrt(targetsHz[s] * targetsHz[s + 1]));
+    const double bandLo = lo, bandHi = hi;
     if (following && previousHz[s] > 0.0) {
       lo = std::max(lo, previousHz[s] / kFollowBand);
       hi = std::min(hi, previousHz[s] * kFollowBand);
@@ -263,9 +264,11 @@ std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<c
     // strings whose fundamental was found count: a series without one may
     // be a subharmonic that took this string's partials.
     std::vector<float> searched = residual;
+    std::vector<double> lowerPartials;
     for (std::size_t l = 0; l < s; ++l) {
       if (!series[l].Heard || series[l].Partials.empty() || series[l].Partials.front().Number != 1) continue;
       for (const TSeriesPartial& p : series[l].Partials) {
+        lowerPartials.push_back(p.Hz);
         const double from = p.Hz - kSharedLobe * resolution, to = p.Hz + kSharedLobe * resolution;
         for (auto k = static_cast<std::size_t>(std::max(0.0, std::ceil(from / binHz)));
              k < searched.size() && static_cast<double>(k) * binHz <= to; ++k)
@@ -286,6 +289,26 @@ std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<c
       from.F = previousHz[s];
       Measure(from, series, s, spectrum, spectrum.Magnitudes(), highestHz, upperBands);
       if (from.OwnEnergy > one.OwnEnergy) one = from;
+    }
+    // A string that follows its last reading onto a lower string's partial
+    // (a short first stretch could not part them) is searched again over
+    // its whole band, and moves to a fundamental there that lies on no
+    // lower string's partial and is loud enough to be heard.
+    auto onLower = [&](double hz) {
+      for (const double p : lowerPartials)
+        if (std::abs(p - hz) <= kSharedLobe * resolution) return true;
+      return false;
+    };
+    if (following && previousHz[s] > 0.0 && onLower(one.PartialHz(1))) {
+      TStringSeries wide;
+      wide.F = SearchFundamental(searched, binHz, bandLo, bandHi, highestHz, upperBands);
+      Measure(wide, series, s, spectrum, spectrum.Magnitudes(), highestHz, upperBands);
+      if (!onLower(wide.PartialHz(1)) && wide.PartialHz(1) >= bandLo && wide.PartialHz(1) <= bandHi &&
+          wide.OwnEnergy > 0.0 && wide.OwnEnergy >= strongest * Quietest(false)) {
+        one = wide;
+        lo = bandLo;
+        hi = bandHi;
+      }
     }
     const double fundamental = one.PartialHz(1);
     if (fundamental < lo || fundamental > hi) continue;
