@@ -255,7 +255,8 @@ std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<c
         upperBands.push_back(k * targetsHz[u] * band);
       }
     // The search weighs what the lower strings leave within the main lobe
-    // of one of their partials by kSharedWeight: a lower string's partial
+    // of one of their partials that lies in the string's band or twice it
+    // (where its first two partials sound) by kSharedWeight: a lower string's partial
     // is rarely taken out in full, and what is left of it must not outweigh
     // the string's own peak beside it (E4 20 cents flat beside a sharp E2's
     // 4th partial). A partial of this string that blends with the lower
@@ -268,6 +269,10 @@ std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<c
     for (std::size_t l = 0; l < s; ++l) {
       if (!series[l].Heard || series[l].Partials.empty() || series[l].Partials.front().Number != 1) continue;
       for (const TSeriesPartial& p : series[l].Partials) {
+        const double lobe = kSharedLobe * resolution;
+        bool near = false;
+        for (int j = 1; j <= 2; ++j) near = near || (p.Hz >= j * bandLo - lobe && p.Hz <= j * bandHi + lobe);
+        if (!near) continue;
         lowerPartials.push_back(p.Hz);
         const double from = p.Hz - kSharedLobe * resolution, to = p.Hz + kSharedLobe * resolution;
         for (auto k = static_cast<std::size_t>(std::max(0.0, std::ceil(from / binHz)));
