@@ -25,6 +25,7 @@ constexpr double kSharedWeight = 0.25;     // the search's weight of a partial t
 constexpr double kSharedLobe = 2.0;        // ... within this many resolutions of the stretch (the window's main lobe)
 constexpr double kQuietestDb = -30.0;        // "heard": the string's own energy at most this far below the strongest string's,
 constexpr double kQuietestHeardDb = -36.0;   // or this far for one heard in the reading before (it may decay faster)
+constexpr double kLargestOffCents = 100.0;   // a string is played at most a semitone off
 // A fit again with the other strings' partials masked stands when the
 // partials it finds hold at least this share of the first fit's energy
 // (when the masks leave only faint partials, the first fit is the better).
@@ -317,7 +318,16 @@ std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<c
     }
     const double fundamental = one.PartialHz(1);
     if (fundamental < lo || fundamental > hi) continue;
-    one.Heard = one.OwnEnergy > 0.0 && one.OwnEnergy >= strongest * Quietest(following && previousHz[s] > 0.0);
+    // A string read more than a semitone off on a lower string's partial is
+    // that partial: a string is played at most a semitone off, and the band
+    // searched reaches a little further only for the fit's sake.
+    const bool pastSemitone = std::abs(1200.0 * std::log2(fundamental / targetsHz[s])) > kLargestOffCents;
+    bool onAnyLower = false;
+    for (std::size_t l = 0; l < s && pastSemitone && !onAnyLower; ++l)
+      for (int k = 1; series[l].Heard && k <= kMostPartials && !onAnyLower; ++k)
+        onAnyLower = std::abs(series[l].PartialHz(k) - fundamental) <= kSharedLobe * resolution;
+    one.Heard = one.OwnEnergy > 0.0 && one.OwnEnergy >= strongest * Quietest(following && previousHz[s] > 0.0) &&
+                !onAnyLower;
     if (!one.Heard) continue;
     strongest = std::max(strongest, one.OwnEnergy);
     // Take the string's share out of what the strings above search in.

@@ -139,14 +139,22 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"7-string B", 440.0, 22050.0, {4, 0, -7, 3, 0, 1, -2}, {}, 1e-4, 0.015}));
 
 // The harmonic traps: E4 (E2's 4th harmonic) and B3 (near E2's 3rd) left
-// out of a strum are not heard, and every string played is.
+// out of a strum, and G3 left out where B1's 3rd partial sounds 108 cents
+// below it (past the semitone a string may be off), are not heard, and
+// every string played is.
 TEST(StrumAnalyser, StringsLeftOutUnderOthersHarmonicsAreNotHeard) {
-  const TCase c{"Standard E", 442.0, 44100.0, {3, -2, 5, 1, 0, 0}, {4, 5}, 1e-4, 0.01};
-  const TTuning& tuning = *FindTuning(c.Tuning);
-  std::vector<double> truth;
-  const std::vector<TStrumReading> readings = Analyse(Strum(c, tuning, truth), c.Rate, tuning, c.A4, 1920);
-  ASSERT_FALSE(readings.empty());
-  for (std::size_t i = 0; i < truth.size(); ++i) EXPECT_EQ(readings.back().Strings[i].Heard, truth[i] > 0.0) << i;
+  const TCase cases[] = {
+      {"Standard E", 442.0, 44100.0, {3, -2, 5, 1, 0, 0}, {4, 5}, 1e-4, 0.01},
+      {"7-string B", 442.0, 44100.0, {-8, 0, 0, 0, 0, 0, 0}, {4}, 1e-4, 0.02},
+  };
+  for (const TCase& c : cases) {
+    const TTuning& tuning = *FindTuning(c.Tuning);
+    std::vector<double> truth;
+    const std::vector<TStrumReading> readings = Analyse(Strum(c, tuning, truth), c.Rate, tuning, c.A4, 1920);
+    ASSERT_FALSE(readings.empty()) << c.Tuning;
+    for (std::size_t i = 0; i < truth.size(); ++i)
+      EXPECT_EQ(readings.back().Strings[i].Heard, truth[i] > 0.0) << c.Tuning << ", string " << i;
+  }
 }
 
 TEST(StrumAnalyser, RefusesWhatItCannotAnalyse) {
