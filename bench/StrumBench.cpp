@@ -9,8 +9,9 @@
 // given the true onsets; ours finds them.
 // Scored, per source and over all:
 //   cents: over every string that sounded and was measurable alone, the
-//     error of the strum's last reading against the string alone (not heard,
-//     or the strum not found: infinite), median and 95th percentile, and
+//     error of the strum's last reading against the string alone over the
+//     same stretch of time (not heard, or the strum not found: infinite;
+//     StrumTakes.h says why the stretch), median and 95th percentile, and
 //     the shares missed (not heard) and read more than 3 cents off, and the
 //     median of the signed errors of the strings heard (a bias);
 //   silence: the share of left-out strings reported not heard;
@@ -103,10 +104,11 @@ std::string NearestLowerPartial(const TBenchStrum& truth, std::size_t i, double 
 
 // Lists the strings of one strum that count against a goal (verbose only).
 void Explain(const TStrumTake& take, std::size_t strumIndex, const TBenchStrum& truth, const std::vector<bool>* heard,
-             const std::vector<double>* hz) {
+             const std::vector<double>* hz, const std::vector<double>& truthHz) {
   if (!gVerbose) return;
   for (std::size_t i = 0; i < truth.Strings.size(); ++i) {
-    const TBenchString& s = truth.Strings[i];
+    TBenchString s = truth.Strings[i];
+    s.TruthHz = truthHz[i];
     const bool wasHeard = heard != nullptr && (*heard)[i];
     std::string cause;
     char detail[160] = "";
@@ -138,8 +140,19 @@ void Explain(const TStrumTake& take, std::size_t strumIndex, const TBenchStrum& 
   }
 }
 
-// Scores one strum's reading (nullptr: not found) against the truth.
-void ScoreStrum(const TBenchStrum& truth, const std::vector<bool>* heard, const std::vector<double>* hz, TTally& t) {
+// Each string's truth for a reading of the stretch [from, until] seconds:
+// the string alone over that stretch (TruthOver); 0 for a string not
+// measurable alone.
+std::vector<double> TruthsOver(const TBenchStrum& truth, double from, double until) {
+  std::vector<double> hz;
+  for (const TBenchString& s : truth.Strings) hz.push_back(s.TruthHz > 0.0 ? TruthOver(s, from, until) : 0.0);
+  return hz;
+}
+
+// Scores one strum's reading (nullptr: not found) against the truths of
+// its strings (TruthsOver).
+void ScoreStrum(const TBenchStrum& truth, const std::vector<bool>* heard, const std::vector<double>* hz,
+                const std::vector<double>& truthHz, TTally& t) {
   for (std::size_t i = 0; i < truth.Strings.size(); ++i) {
     const TBenchString& s = truth.Strings[i];
     const bool wasHeard = heard != nullptr && (*heard)[i];
@@ -149,8 +162,8 @@ void ScoreStrum(const TBenchStrum& truth, const std::vector<bool>* heard, const 
       continue;
     }
     if (s.TruthHz <= 0.0) continue;
-    t.Errors.push_back(wasHeard ? std::abs(1200.0 * std::log2((*hz)[i] / s.TruthHz)) : kInfinite);
-    if (wasHeard) t.Signed.push_back(1200.0 * std::log2((*hz)[i] / s.TruthHz));
+    t.Errors.push_back(wasHeard ? std::abs(1200.0 * std::log2((*hz)[i] / truthHz[i])) : kInfinite);
+    if (wasHeard) t.Signed.push_back(1200.0 * std::log2((*hz)[i] / truthHz[i]));
     t.Missed += wasHeard ? 0 : 1;
   }
 }
@@ -184,8 +197,9 @@ TTally RunOurs(const TStrumTake& take) {
       ++index;
     }
     if (match == nullptr) {
-      ScoreStrum(strum, nullptr, nullptr, t);
-      Explain(take, static_cast<std::size_t>(t.Strums - 1), strum, nullptr, nullptr);
+      const std::vector<double> truthHz = TruthsOver(strum, 0.0, 0.0);
+      ScoreStrum(strum, nullptr, nullptr, truthHz, t);
+      Explain(take, static_cast<std::size_t>(t.Strums - 1), strum, nullptr, nullptr, truthHz);
       continue;
     }
     ++t.Found;
@@ -195,8 +209,9 @@ TTally RunOurs(const TStrumTake& take) {
       heard.push_back(s.Heard);
       hz.push_back(s.Hz);
     }
-    ScoreStrum(strum, &heard, &hz, t);
-    Explain(take, static_cast<std::size_t>(t.Strums - 1), strum, &heard, &hz);
+    const std::vector<double> truthHz = TruthsOver(strum, match->FromSeconds, match->UntilSeconds);
+    ScoreStrum(strum, &heard, &hz, truthHz, t);
+    Explain(take, static_cast<std::size_t>(t.Strums - 1), strum, &heard, &hz, truthHz);
   }
   for (const bool u : used) t.False += u ? 0 : 1;
   return t;
@@ -226,7 +241,7 @@ TTally RunBaseline(const TStrumTake& take, TStrumSpectrum& spectrum) {
     std::vector<bool> heard;
     for (const double l : level) heard.push_back(l > 0.0 && l >= 0.1 * strongest);
     t.FirstReading.push_back(end - strum.OnsetSeconds);
-    ScoreStrum(strum, &heard, &hz, t);
+    ScoreStrum(strum, &heard, &hz, TruthsOver(strum, static_cast<double>(from) / take.Rate, static_cast<double>(to) / take.Rate), t);
   }
   return t;
 }

@@ -132,6 +132,7 @@ bool TStrumAnalyser::Read(std::int64_t end, bool final, std::vector<TStrumReadin
   const std::vector<TStringMeasure> measures = MeasureStrings(spectrum_, targets_, highestHz_, previous);
   TStrumReading reading;
   reading.OnsetSeconds = static_cast<double>(open_->Start) / rate_;
+  reading.FromSeconds = static_cast<double>(from) / rate_;
   reading.UntilSeconds = static_cast<double>(end) / rate_;
   reading.Final = final;
   int heard = 0;

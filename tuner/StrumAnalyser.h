@@ -44,7 +44,8 @@ struct TStringReading {
 struct TStrumReading {
   std::int64_t Strum = 0;        // 0 for the first strum reported, then 1, 2, ...
   double OnsetSeconds = 0.0;     // the strum's first attack, seconds from the first sample fed
-  double UntilSeconds = 0.0;     // the reading uses the audio up to this time
+  double FromSeconds = 0.0;      // the reading uses the audio from this time (seconds from the first sample fed)
+  double UntilSeconds = 0.0;     // ... up to this time
   bool Final = false;            // the strum's last reading
   std::vector<TStringReading> Strings;  // the tuning's strings, lowest first
 };

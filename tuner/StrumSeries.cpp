@@ -1,5 +1,9 @@
 #include "tuner/StrumSeries.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 #include "tuner/PitchEstimator.h"
 
 namespace tavro {
@@ -15,6 +19,10 @@ constexpr double kPeriodBelowHz = 70.0;
 constexpr int kTunerPartials = 6;
 constexpr double kTunerBandHz = 4400.0;
 constexpr double kCleanShare = 0.8;  // a partial this much the string's own is read where it was found
+constexpr int kSearchPartials = 6;         // partials summed by the search
+constexpr double kSearchStretch = 1.5e-4;  // the stretch b the search allows for
+constexpr double kLargestStretch = 1e-3;   // the fit's b is kept within -kSmallestStretch .. this
+constexpr double kSmallestStretch = 5e-5;
 
 // A partial's frequency for the reading: where it was found when no other
 // string shares it, else where the series' fit puts it.
@@ -22,7 +30,129 @@ double ReadingHz(const TStringSeries& s, const TSeriesPartial& p) {
   return p.Observed > 0.0 && p.Own >= kCleanShare * p.Observed ? p.Hz : s.PartialHz(p.Number);
 }
 
+// The largest magnitude within [from, to] Hz (at the nearest bins).
+float MaxIn(const std::vector<float>& m, double binHz, double from, double to) {
+  const auto lo = std::min(m.size() - 1, static_cast<std::size_t>(std::max(0.0, from / binHz + 0.5)));
+  const auto hi = std::min(m.size() - 1, static_cast<std::size_t>(std::max(0.0, to / binHz + 0.5)));
+  float best = 0.0f;
+  for (std::size_t k = lo; k <= hi; ++k) best = std::max(best, m[k]);
+  return best;
+}
+
+// Whether hz lies in one of bands (pairs of lowest and highest Hz).
+bool InBands(double hz, std::span<const double> bands) {
+  for (std::size_t b = 0; b + 1 < bands.size(); b += 2)
+    if (hz >= bands[b] && hz <= bands[b + 1]) return true;
+  return false;
+}
+
 }  // namespace
+
+// The other strings' amplitude at hz: their explained partials through the
+// window's kernel.
+double OthersAt(const std::vector<TStringSeries>& series, std::size_t self, double hz, double resolution) {
+  double sum = 0.0;
+  for (std::size_t s = 0; s < series.size(); ++s) {
+    if (s == self || !series[s].Heard) continue;
+    for (const TSeriesPartial& p : series[s].Partials)
+      if (p.Explained > 0.0) sum += p.Explained * TStrumSpectrum::HannKernel((hz - p.Hz) / resolution);
+  }
+  return sum;
+}
+
+// The fundamental in [lo, hi] Hz whose first partials gather the most of
+// residual, each partial above the first counting no more than kSmoothness
+// times its larger neighbour: a comb that only meets another string's
+// partials here and there (E2's 3rd and 6th on B3) gathers little.
+double SearchFundamental(const std::vector<float>& residual, double binHz, double lo, double hi, double highestHz,
+                         std::span<const double> upperBands) {
+  const int partials = std::clamp(static_cast<int>(highestHz / hi), 1, kSearchPartials);
+  const double step = std::max(binHz / (2.0 * partials), (hi - lo) / 4000.0);
+  double best = 0.5 * (lo + hi), bestScore = -1.0;
+  float gathered[kSearchPartials + 2] = {};
+  for (double f = lo; f <= hi; f += step) {
+    for (int j = 1; j <= partials; ++j)
+      gathered[j] = MaxIn(residual, binHz, j * f, j * f * (1.0 + kSearchStretch * j * j));
+    gathered[partials + 1] = 0.0f;
+    double score = gathered[1];
+    for (int j = 2; j <= partials; ++j) {
+      double cap = kSmoothness * std::max(gathered[j - 1], gathered[j + 1]);
+      if (InBands(j * f, upperBands)) cap = std::min(cap, kSmoothness * gathered[1]);
+      score += std::min<double>(gathered[j], cap);
+    }
+    if (score > bestScore) {
+      bestScore = score;
+      best = f;
+    }
+  }
+  return best;
+}
+
+// Weighted least squares of p_j / j = F + F B j^2 over the partials.
+void Fit(TStringSeries& s, bool fitStretch) {
+  double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+  int count = 0;
+  for (const TSeriesPartial& p : s.Partials) {
+    const double share = p.Observed > 0.0 ? p.Own / p.Observed : 0.0;
+    const double w = p.Own * p.Own * p.Number * p.Number * share * share * share * share;
+    if (!(w > 0.0)) continue;
+    const double x = static_cast<double>(p.Number) * p.Number, y = p.Hz / p.Number;
+    sw += w;
+    sx += w * x;
+    sy += w * y;
+    sxx += w * x * x;
+    sxy += w * x * y;
+    ++count;
+  }
+  if (count == 0) return;
+  const double det = sw * sxx - sx * sx;
+  double a = sy / sw, c = 0.0;
+  if (fitStretch && count >= 3 && det > 1e-9 * sw * sxx) {
+    c = (sw * sxy - sx * sy) / det;
+    a = (sy - c * sx) / sw;
+    const double b = std::clamp(c / a, -kSmallestStretch, kLargestStretch);
+    if (b != c / a) {
+      // Refit F with the stretch held at its bound.
+      double num = 0.0, den = 0.0;
+      for (const TSeriesPartial& p : s.Partials) {
+        const double share = p.Observed > 0.0 ? p.Own / p.Observed : 0.0;
+        const double w = p.Own * p.Own * p.Number * p.Number * std::pow(share, 4);
+        const double g = 1.0 + b * p.Number * p.Number;
+        num += w * g * p.Hz / p.Number;
+        den += w * g * g;
+      }
+      a = den > 0.0 ? num / den : a;
+    }
+    s.F = a;
+    s.B = b;
+    return;
+  }
+  s.F = a;
+  s.B = 0.0;
+}
+
+// Finds the series' partials near their predicted frequencies (up to
+// partials of them) and what of each the other heard strings leave.
+void FindPartials(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
+                  const std::vector<float>& m, int partials, double highestHz, bool wide) {
+  const double resolution = spectrum.ResolutionHz();
+  s.Partials.clear();
+  for (int j = 1; j <= partials; ++j) {
+    const double predicted = s.PartialHz(j);
+    if (predicted > highestHz) break;
+    const double tolerance = std::max(0.6 * resolution, predicted * (wide ? 0.004 : 0.002));
+    const double stretchRoom = wide ? predicted * kSearchStretch * j * j : 0.0;
+    const std::optional<TSpectralPeak> peak =
+        TStrumSpectrum::PeakNear(m, spectrum.BinHz(), predicted + 0.5 * stretchRoom, tolerance + 0.5 * stretchRoom);
+    if (!peak) continue;
+    TSeriesPartial p;
+    p.Number = j;
+    p.Hz = peak->Hz;
+    p.Observed = peak->Amplitude;
+    p.Own = std::max(0.0, p.Observed - OthersAt(all, self, p.Hz, resolution));
+    s.Partials.push_back(p);
+  }
+}
 
 double TunerHz(const TStringSeries& s) {
   double total = 0.0;

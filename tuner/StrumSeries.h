@@ -1,8 +1,13 @@
 #pragma once
 // One string's harmonic series as MeasureStrings (tuner/StrumStrings) finds
-// it in a strum's spectrum, and the reading a single-string tuner would
-// show for it. Core: no Qt. Used by MeasureStrings only.
+// it in a strum's spectrum: the search for its fundamental, its partials
+// and the fit of its frequency and stretch, and the reading a single-string
+// tuner would show for it. Core: no Qt. Used by MeasureStrings only.
+#include <cstddef>
+#include <span>
 #include <vector>
+
+#include "tuner/StrumSpectrum.h"
 
 namespace tavro {
 
@@ -22,6 +27,38 @@ struct TStringSeries {
   double OwnEnergy = 0.0;  // of the partials that decide "heard"
   double PartialHz(int j) const { return j * F * (1.0 + B * j * j); }
 };
+
+// A lower string's partial may stand this many times above its larger
+// neighbour before the rest of it is left to an upper string (the spectral
+// smoothness of a plucked string's partials).
+inline constexpr double kSmoothness = 1.25;
+
+// The other heard strings' amplitude at hz (Hz): their explained partials
+// through the window's kernel (resolution: ResolutionHz of the spectrum).
+double OthersAt(const std::vector<TStringSeries>& series, std::size_t self, double hz, double resolution);
+
+// The fundamental, Hz, in [lo, hi] Hz whose first partials (up to 6, below
+// highestHz) gather the most of residual (magnitudes at binHz spacing),
+// each partial above the first counting no more than kSmoothness times its
+// larger neighbour, and one in upperBands (pairs of lowest and highest Hz:
+// where an upper string's first partials may sound) no more than
+// kSmoothness times the first.
+double SearchFundamental(const std::vector<float>& residual, double binHz, double lo, double hi, double highestHz,
+                         std::span<const double> upperBands = {});
+
+// Weighted least squares of p_j / j = F + F B j^2 over s's partials (each
+// weighed by its own amplitude, its number and its share that is its own);
+// B is fitted when fitStretch and three partials or more are found, and
+// kept within -5e-5 .. 1e-3.
+void Fit(TStringSeries& s, bool fitStretch);
+
+// Finds s's partials (up to partials of them, below highestHz) as peaks of
+// m (the spectrum's magnitudes, or a masked copy) near the frequencies its
+// F and B predict, within the wider tolerance of a first round when wide,
+// and what of each the other heard strings of all (s being all[self])
+// leave.
+void FindPartials(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
+                  const std::vector<float>& m, int partials, double highestHz, bool wide);
 
 // The pitch, Hz, that a single-string tuner (TPitchEstimator) shows for
 // the series alone. From 70 Hz up it reads the first partial alone, or,

@@ -12,17 +12,15 @@ namespace {
 
 constexpr double kBandCents = 110.0;       // a string is searched this far either side of its target
 const double kFollowBand = std::exp2(15.0 / 1200.0);  // a string heard before is searched this near its last reading
-constexpr int kSearchPartials = 6;         // partials summed by the search
 constexpr int kMostPartials = 16;          // partials fitted at most
 constexpr int kDecisionPartials = 6;       // partials whose amplitude decides "heard"
 constexpr int kStrongPartials = 6;         // another string's partials masked when a string is fitted again
-constexpr double kSearchStretch = 1.5e-4;  // the stretch b the search allows for
-constexpr double kLargestStretch = 1e-3;   // the fit's b is kept within -kSmallestStretch .. this
-constexpr double kSmallestStretch = 5e-5;
 constexpr int kSuspectPartials = 2;        // an upper string's partials whose bands a lower string shares with care
-constexpr double kSmoothness = 1.5;        // a lower string's partial may stand this far above its neighbours
+constexpr double kSharedWeight = 0.25;     // the search's weight of a partial that lies on a lower string's
+constexpr double kSharedLobe = 2.0;        // ... within this many resolutions of the stretch (the window's main lobe)
 constexpr double kQuietestDb = -30.0;        // "heard": the string's own energy at most this far below the strongest string's,
 constexpr double kQuietestHeardDb = -36.0;   // or this far for one heard in the reading before (it may decay faster)
+constexpr double kLargestOffCents = 100.0;   // a string is played at most a semitone off
 // A fit again with the other strings' partials masked stands when the
 // partials it finds hold at least this share of the first fit's energy
 // (when the masks leave only faint partials, the first fit is the better).
@@ -39,128 +37,6 @@ constexpr double kUnclaimedShare = 1e-3;  // -30 dB
 
 // The least energy of a string heard, relative to the strongest string's.
 double Quietest(bool heardBefore) { return std::pow(10.0, (heardBefore ? kQuietestHeardDb : kQuietestDb) / 10.0); }
-
-// The other strings' amplitude at hz: their explained partials through the
-// window's kernel.
-double OthersAt(const std::vector<TStringSeries>& series, std::size_t self, double hz, double resolution) {
-  double sum = 0.0;
-  for (std::size_t s = 0; s < series.size(); ++s) {
-    if (s == self || !series[s].Heard) continue;
-    for (const TSeriesPartial& p : series[s].Partials)
-      if (p.Explained > 0.0) sum += p.Explained * TStrumSpectrum::HannKernel((hz - p.Hz) / resolution);
-  }
-  return sum;
-}
-
-// The largest magnitude within [from, to] Hz (at the nearest bins).
-float MaxIn(const std::vector<float>& m, double binHz, double from, double to) {
-  const auto lo = std::min(m.size() - 1, static_cast<std::size_t>(std::max(0.0, from / binHz + 0.5)));
-  const auto hi = std::min(m.size() - 1, static_cast<std::size_t>(std::max(0.0, to / binHz + 0.5)));
-  float best = 0.0f;
-  for (std::size_t k = lo; k <= hi; ++k) best = std::max(best, m[k]);
-  return best;
-}
-
-// Whether hz lies in one of bands (pairs of lowest and highest Hz).
-bool InBands(double hz, std::span<const double> bands) {
-  for (std::size_t b = 0; b + 1 < bands.size(); b += 2)
-    if (hz >= bands[b] && hz <= bands[b + 1]) return true;
-  return false;
-}
-
-// The fundamental in [lo, hi] Hz whose first partials gather the most of
-// residual, each partial above the first counting no more than kSmoothness
-// times its larger neighbour: a comb that only meets another string's
-// partials here and there (E2's 3rd and 6th on B3) gathers little.
-double SearchFundamental(const std::vector<float>& residual, double binHz, double lo, double hi, double highestHz,
-                         std::span<const double> upperBands = {}) {
-  const int partials = std::clamp(static_cast<int>(highestHz / hi), 1, kSearchPartials);
-  const double step = std::max(binHz / (2.0 * partials), (hi - lo) / 4000.0);
-  double best = 0.5 * (lo + hi), bestScore = -1.0;
-  float gathered[kSearchPartials + 2] = {};
-  for (double f = lo; f <= hi; f += step) {
-    for (int j = 1; j <= partials; ++j)
-      gathered[j] = MaxIn(residual, binHz, j * f, j * f * (1.0 + kSearchStretch * j * j));
-    gathered[partials + 1] = 0.0f;
-    double score = gathered[1];
-    for (int j = 2; j <= partials; ++j) {
-      double cap = kSmoothness * std::max(gathered[j - 1], gathered[j + 1]);
-      if (InBands(j * f, upperBands)) cap = std::min(cap, kSmoothness * gathered[1]);
-      score += std::min<double>(gathered[j], cap);
-    }
-    if (score > bestScore) {
-      bestScore = score;
-      best = f;
-    }
-  }
-  return best;
-}
-
-// Weighted least squares of p_j / j = F + F B j^2 over the partials.
-void Fit(TStringSeries& s, bool fitStretch) {
-  double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-  int count = 0;
-  for (const TSeriesPartial& p : s.Partials) {
-    const double share = p.Observed > 0.0 ? p.Own / p.Observed : 0.0;
-    const double w = p.Own * p.Own * p.Number * p.Number * share * share * share * share;
-    if (!(w > 0.0)) continue;
-    const double x = static_cast<double>(p.Number) * p.Number, y = p.Hz / p.Number;
-    sw += w;
-    sx += w * x;
-    sy += w * y;
-    sxx += w * x * x;
-    sxy += w * x * y;
-    ++count;
-  }
-  if (count == 0) return;
-  const double det = sw * sxx - sx * sx;
-  double a = sy / sw, c = 0.0;
-  if (fitStretch && count >= 3 && det > 1e-9 * sw * sxx) {
-    c = (sw * sxy - sx * sy) / det;
-    a = (sy - c * sx) / sw;
-    const double b = std::clamp(c / a, -kSmallestStretch, kLargestStretch);
-    if (b != c / a) {
-      // Refit F with the stretch held at its bound.
-      double num = 0.0, den = 0.0;
-      for (const TSeriesPartial& p : s.Partials) {
-        const double share = p.Observed > 0.0 ? p.Own / p.Observed : 0.0;
-        const double w = p.Own * p.Own * p.Number * p.Number * std::pow(share, 4);
-        const double g = 1.0 + b * p.Number * p.Number;
-        num += w * g * p.Hz / p.Number;
-        den += w * g * g;
-      }
-      a = den > 0.0 ? num / den : a;
-    }
-    s.F = a;
-    s.B = b;
-    return;
-  }
-  s.F = a;
-  s.B = 0.0;
-}
-
-// Finds the series' partials near their predicted frequencies (up to
-// partials of them) and what of each the other heard strings leave.
-void FindPartials(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
-                  const std::vector<float>& m, int partials, double highestHz, bool wide) {
-  const double resolution = spectrum.ResolutionHz();
-  s.Partials.clear();
-  for (int j = 1; j <= partials; ++j) {
-    const double predicted = s.PartialHz(j);
-    if (predicted > highestHz) break;
-    const double tolerance = std::max(0.6 * resolution, predicted * (wide ? 0.004 : 0.002));
-    const double stretchRoom = wide ? predicted * kSearchStretch * j * j : 0.0;
-    const std::optional<TSpectralPeak> peak =
-        TStrumSpectrum::PeakNear(m, spectrum.BinHz(), predicted + 0.5 * stretchRoom, tolerance + 0.5 * stretchRoom);
-    if (!peak) continue;
-    TSeriesPartial p;
-    p.Number = j;
-    p.Hz = peak->Hz;
-    p.Observed = peak->Amplitude;
-    p.Own = std::max(0.0, p.Observed - OthersAt(all, self, p.Hz, resolution));
-    s.Partials.push_back(p);
-  }
-}
 
 // Each partial's share that is the string's own, and that strings above may
 // not claim: what the other strings leave of it, the fundamental in full;
@@ -239,6 +115,7 @@ std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<c
     double lo = targetsHz[s] / band, hi = targetsHz[s] * band;
     if (s > 0) lo = std::max(lo, std::sqrt(targetsHz[s - 1] * targetsHz[s]));
     if (s + 1 < count) hi = std::min(hi, std::sqrt(targetsHz[s] * targetsHz[s + 1]));
+    const double bandLo = lo, bandHi = hi;
     if (following && previousHz[s] > 0.0) {
       lo = std::max(lo, previousHz[s] / kFollowBand);
       hi = std::min(hi, previousHz[s] * kFollowBand);
@@ -251,11 +128,79 @@ std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<c
         upperBands.push_back(k * targetsHz[u] / band);
         upperBands.push_back(k * targetsHz[u] * band);
       }
-    one.F = SearchFundamental(residual, binHz, lo, hi, highestHz, upperBands);
+    // The search weighs what the lower strings leave within the main lobe
+    // of one of their partials that lies in the string's band or twice it
+    // (where its first two partials sound) by kSharedWeight: a lower string's partial
+    // is rarely taken out in full, and what is left of it must not outweigh
+    // the string's own peak beside it (E4 20 cents flat beside a sharp E2's
+    // 4th partial). A partial of this string that blends with the lower
+    // one (closer than the lobe) is weighed down as much as its
+    // surroundings, so it still wins there. Only the partials of lower
+    // strings whose fundamental was found count: a series without one may
+    // be a subharmonic that took this string's partials.
+    std::vector<float> searched = residual;
+    std::vector<double> lowerPartials;
+    for (std::size_t l = 0; l < s; ++l) {
+      if (!series[l].Heard || series[l].Partials.empty() || series[l].Partials.front().Number != 1) continue;
+      for (const TSeriesPartial& p : series[l].Partials) {
+        const double lobe = kSharedLobe * resolution;
+        bool near = false;
+        for (int j = 1; j <= 2; ++j) near = near || (p.Hz >= j * bandLo - lobe && p.Hz <= j * bandHi + lobe);
+        if (!near) continue;
+        lowerPartials.push_back(p.Hz);
+        const double from = p.Hz - kSharedLobe * resolution, to = p.Hz + kSharedLobe * resolution;
+        for (auto k = static_cast<std::size_t>(std::max(0.0, std::ceil(from / binHz)));
+             k < searched.size() && static_cast<double>(k) * binHz <= to; ++k)
+          searched[k] = static_cast<float>(kSharedWeight * residual[k]);
+      }
+    }
+    one.F = SearchFundamental(searched, binHz, lo, hi, highestHz, upperBands);
     Measure(one, series, s, spectrum, spectrum.Magnitudes(), highestHz, upperBands);
+    // A string heard in the reading before that the search loses (its
+    // fundamental out of the band, or too faint to be heard) is measured
+    // again from where it was: the search may be drawn to an upper string's
+    // partial on its comb as the string decays (D2 fading under D3 at twice
+    // its pitch); the series whose partials hold more of their own wins.
+    const bool lost = one.PartialHz(1) < lo || one.PartialHz(1) > hi ||
+                      !(one.OwnEnergy > 0.0 && one.OwnEnergy >= strongest * Quietest(true));
+    if (following && previousHz[s] > 0.0 && lost) {
+      TStringSeries from;
+      from.F = previousHz[s];
+      Measure(from, series, s, spectrum, spectrum.Magnitudes(), highestHz, upperBands);
+      if (from.OwnEnergy > one.OwnEnergy) one = from;
+    }
+    // A string that follows its last reading onto a lower string's partial
+    // (a short first stretch could not part them) is searched again over
+    // its whole band, and moves to a fundamental there that lies on no
+    // lower string's partial and is loud enough to be heard.
+    auto onLower = [&](double hz) {
+      for (const double p : lowerPartials)
+        if (std::abs(p - hz) <= kSharedLobe * resolution) return true;
+      return false;
+    };
+    if (following && previousHz[s] > 0.0 && onLower(one.PartialHz(1))) {
+      TStringSeries wide;
+      wide.F = SearchFundamental(searched, binHz, bandLo, bandHi, highestHz, upperBands);
+      Measure(wide, series, s, spectrum, spectrum.Magnitudes(), highestHz, upperBands);
+      if (!onLower(wide.PartialHz(1)) && wide.PartialHz(1) >= bandLo && wide.PartialHz(1) <= bandHi &&
+          wide.OwnEnergy > 0.0 && wide.OwnEnergy >= strongest * Quietest(false)) {
+        one = wide;
+        lo = bandLo;
+        hi = bandHi;
+      }
+    }
     const double fundamental = one.PartialHz(1);
     if (fundamental < lo || fundamental > hi) continue;
-    one.Heard = one.OwnEnergy > 0.0 && one.OwnEnergy >= strongest * Quietest(following && previousHz[s] > 0.0);
+    // A string read more than a semitone off on a lower string's partial is
+    // that partial: a string is played at most a semitone off, and the band
+    // searched reaches a little further only for the fit's sake.
+    const bool pastSemitone = std::abs(1200.0 * std::log2(fundamental / targetsHz[s])) > kLargestOffCents;
+    bool onAnyLower = false;
+    for (std::size_t l = 0; l < s && pastSemitone && !onAnyLower; ++l)
+      for (int k = 1; series[l].Heard && k <= kMostPartials && !onAnyLower; ++k)
+        onAnyLower = std::abs(series[l].PartialHz(k) - fundamental) <= kSharedLobe * resolution;
+    one.Heard = one.OwnEnergy > 0.0 && one.OwnEnergy >= strongest * Quietest(following && previousHz[s] > 0.0) &&
+                !onAnyLower;
     if (!one.Heard) continue;
     strongest = std::max(strongest, one.OwnEnergy);
     // Take the string's share out of what the strings above search in.

@@ -53,20 +53,27 @@ TPlan PlanStrum(std::size_t strings, int index, std::mt19937& rng) {
   return plan;
 }
 
-// The median frequency the tuner's estimator reads on a string alone
-// between 0.3 and 1.8 s after its onset; 0 when it reads nothing near the
-// wanted frequency.
-double MeasureAlone(const std::vector<float>& alone, double rate, double onset, double wantedHz) {
+// Reads a string alone through the tuner's estimator: its frames within
+// 150 cents of wantedHz, their centres shifted by offset seconds (the alone
+// rendering's start in the take), and its truth, the median frequency
+// between 0.3 and 1.8 s after onset (seconds in the take); the truth is 0
+// when fewer than 10 frames read near the wanted frequency there.
+void ReadAlone(const std::vector<float>& alone, double rate, double offset, double onset, double wantedHz, TBenchString& string) {
   TPitchEstimator estimator(rate, 0.02);
   std::vector<TPitchFrame> frames;
   estimator.Feed(alone, frames);
-  std::vector<double> hz;
   for (const TPitchFrame& f : frames)
-    if (f.Hz && f.CentreSeconds >= onset + 0.3 && f.CentreSeconds <= onset + 1.8) hz.push_back(*f.Hz);
-  if (hz.size() < 10) return 0.0;
+    if (f.Hz && std::abs(1200.0 * std::log2(*f.Hz / wantedHz)) < 150.0) {
+      string.AloneSeconds.push_back(offset + f.CentreSeconds);
+      string.AloneHz.push_back(*f.Hz);
+    }
+  std::vector<double> hz;
+  for (std::size_t i = 0; i < string.AloneHz.size(); ++i)
+    if (string.AloneSeconds[i] >= onset + 0.3 && string.AloneSeconds[i] <= onset + 1.8) hz.push_back(string.AloneHz[i]);
+  string.TruthHz = 0.0;
+  if (hz.size() < 10) return;
   std::nth_element(hz.begin(), hz.begin() + static_cast<std::ptrdiff_t>(hz.size() / 2), hz.end());
-  const double median = hz[hz.size() / 2];
-  return std::abs(1200.0 * std::log2(median / wantedHz)) < 150.0 ? median : 0.0;
+  string.TruthHz = hz[hz.size() / 2];
 }
 
 void Normalise(std::vector<float>& samples) {
@@ -77,6 +84,15 @@ void Normalise(std::vector<float>& samples) {
 }
 
 }  // namespace
+
+double TruthOver(const TBenchString& s, double fromSeconds, double untilSeconds) {
+  std::vector<double> hz;
+  for (std::size_t i = 0; i < s.AloneHz.size(); ++i)
+    if (s.AloneSeconds[i] >= fromSeconds && s.AloneSeconds[i] <= untilSeconds) hz.push_back(s.AloneHz[i]);
+  if (hz.size() < 5) return s.TruthHz;
+  std::nth_element(hz.begin(), hz.begin() + static_cast<std::ptrdiff_t>(hz.size() / 2), hz.end());
+  return hz[hz.size() / 2];
+}
 
 std::vector<TStrumTake> SampledTakes(const TSoundFont& font, std::uint32_t seed) {
   const double rate = 44100.0;
@@ -137,7 +153,7 @@ std::vector<TStrumTake> SampledTakes(const TSoundFont& font, std::uint32_t seed)
               std::size_t onset = static_cast<std::size_t>(lead);
               while (onset < period && std::abs(alone[onset]) <= 1e-3f * peak) ++onset;
               strum.OnsetSeconds = std::min(strum.OnsetSeconds, start + static_cast<double>(onset) / rate);
-              string.TruthHz = MeasureAlone(alone, rate, static_cast<double>(onset) / rate, wanted);
+              ReadAlone(alone, rate, start, start + static_cast<double>(onset) / rate, wanted, string);
               const auto at = static_cast<std::size_t>(std::lround(start * rate));
               for (std::size_t n = 0; n < period && at + n < take.Samples.size(); ++n) take.Samples[at + n] += alone[n];
             }
@@ -217,7 +233,8 @@ std::vector<TStrumTake> StiffTakes(std::uint32_t seed) {
           if (!b.Played) continue;
           TStiffString alone = one[o++];
           alone.StartSeconds = 0.0;
-          b.TruthHz = MeasureAlone(StrumStiffStrings({alone}, take.Rate, 2.0, phases), take.Rate, 0.0, b.TruthHz);
+          const double onset = start + one[o - 1].StartSeconds;
+          ReadAlone(StrumStiffStrings({alone}, take.Rate, kNoteOffSeconds + 0.1, phases), take.Rate, onset, onset, b.TruthHz, b);
         }
         const auto at = static_cast<std::size_t>(std::lround(start * take.Rate));
         for (std::size_t n = 0; n < part.size() && at + n < take.Samples.size(); ++n) {

@@ -22,6 +22,7 @@ struct TCase {
   std::vector<int> LeftOut;    // string indices (lowest = 0) not played
   double Inharmonicity;        // B of every string
   double SpreadSeconds;        // between two strings' attacks; negative: an up strum
+  double LowestDecaySeconds = 4.0;  // the lowest string's time to fall by 60 dB (the others' 4 s)
 };
 
 // What the tuner's estimator reads on the string alone: the median of its
@@ -56,6 +57,7 @@ std::vector<float> Strum(const TCase& c, const TTuning& tuning, std::vector<doub
     s.Level = 0.12 + 0.05 * static_cast<double>((i * 7) % 3);
     s.PickPosition = 0.13 + 0.02 * static_cast<double>(i);
     s.Rolloff = i < 3 ? 1.0 : 1.4;
+    if (i == 0) s.DecaySeconds = c.LowestDecaySeconds;
     bool left = false;
     for (const int l : c.LeftOut) left = left || l == static_cast<int>(i);
     truthHz[i] = left ? 0.0 : AloneHz(s, c.Rate);
@@ -117,7 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"4-string bass", 440.0, 8000.0, {-10, 20, 0, 5}, {}, 5e-5, 0.03},
         // E1 left out: its comb meets A1's 3rd, 6th, ... partials (a fourth
         // above) and has no partial of its own
-        TCase{"4-string bass", 440.0, 48000.0, {0, 5, 76, 82}, {0}, 1e-4, 0.01}));
+        TCase{"4-string bass", 440.0, 48000.0, {0, 5, 76, 82}, {0}, 1e-4, 0.01},
+        // E2 45 cents sharp above a B1 that fades in 2 s: the lower strings'
+        // partials the search weighs down lie where E2's first two sound,
+        // not all over its comb (B1's partials every 62 Hz)
+        TCase{"7-string B", 440.0, 44100.0, {0, 45, 0, 0, 0, 0, -7}, {}, 1e-4, 0.02, 2.0}));
 
 // Strums the analyser does not yet measure to the cent: E2 beside its
 // harmonics' left-out strings (it reads 1.7 cents off), a low string far
@@ -133,14 +139,22 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"7-string B", 440.0, 22050.0, {4, 0, -7, 3, 0, 1, -2}, {}, 1e-4, 0.015}));
 
 // The harmonic traps: E4 (E2's 4th harmonic) and B3 (near E2's 3rd) left
-// out of a strum are not heard, and every string played is.
+// out of a strum, and G3 left out where B1's 3rd partial sounds 108 cents
+// below it (past the semitone a string may be off), are not heard, and
+// every string played is.
 TEST(StrumAnalyser, StringsLeftOutUnderOthersHarmonicsAreNotHeard) {
-  const TCase c{"Standard E", 442.0, 44100.0, {3, -2, 5, 1, 0, 0}, {4, 5}, 1e-4, 0.01};
-  const TTuning& tuning = *FindTuning(c.Tuning);
-  std::vector<double> truth;
-  const std::vector<TStrumReading> readings = Analyse(Strum(c, tuning, truth), c.Rate, tuning, c.A4, 1920);
-  ASSERT_FALSE(readings.empty());
-  for (std::size_t i = 0; i < truth.size(); ++i) EXPECT_EQ(readings.back().Strings[i].Heard, truth[i] > 0.0) << i;
+  const TCase cases[] = {
+      {"Standard E", 442.0, 44100.0, {3, -2, 5, 1, 0, 0}, {4, 5}, 1e-4, 0.01},
+      {"7-string B", 442.0, 44100.0, {-8, 0, 0, 0, 0, 0, 0}, {4}, 1e-4, 0.02},
+  };
+  for (const TCase& c : cases) {
+    const TTuning& tuning = *FindTuning(c.Tuning);
+    std::vector<double> truth;
+    const std::vector<TStrumReading> readings = Analyse(Strum(c, tuning, truth), c.Rate, tuning, c.A4, 1920);
+    ASSERT_FALSE(readings.empty()) << c.Tuning;
+    for (std::size_t i = 0; i < truth.size(); ++i)
+      EXPECT_EQ(readings.back().Strings[i].Heard, truth[i] > 0.0) << c.Tuning << ", string " << i;
+  }
 }
 
 TEST(StrumAnalyser, RefusesWhatItCannotAnalyse) {
