@@ -77,7 +77,14 @@ std::optional<double> TStrumOnsets::Step(std::span<const float> frame) {
   // The frame before this one is a peak when it beats both neighbours and
   // the mean of the frames before it.
   const std::size_t recentFrames = std::max<std::size_t>(4, static_cast<std::size_t>(kRecentSeconds * rate_ / static_cast<double>(hop_)));
-  if (recent_.size() >= 2) {
+  if (recent_.size() == 1) {
+    // The stream's first frame, after the silence the stream starts from:
+    // an attack when it beats the frame after it. It sounded from the start.
+    if (recent_.back() >= flux && recent_.back() > kRise) {
+      onset = 0.0;
+      lastOnset_ = 0.0;
+    }
+  } else if (recent_.size() >= 2) {
     const double candidate = recent_.back();
     const double before = recent_[recent_.size() - 2];
     const double mean = std::accumulate(recent_.begin(), recent_.end() - 1, 0.0) / static_cast<double>(recent_.size() - 1);

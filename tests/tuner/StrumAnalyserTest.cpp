@@ -187,6 +187,24 @@ TEST(StrumAnalyser, ReadingsDoNotDependOnTheBlockSize) {
   EXPECT_NEAR(a.back().OnsetSeconds, 3.3, 0.05);
 }
 
+// A strum sounding from the stream's first sample (a recording cut at the
+// attack) is a strum at 0 s, read like any other.
+TEST(StrumAnalyser, StrumAtTheStreamsStartIsRead) {
+  const TCase c{"Standard E", 440.0, 44100.0, {0, 0, 12, 0, -8, 0}, {}, 1e-4, 0.02};
+  std::vector<double> truth;
+  std::vector<float> audio = Strum(c, *FindTuning(c.Tuning), truth);
+  audio.erase(audio.begin(), audio.begin() + static_cast<std::ptrdiff_t>(0.3 * c.Rate));
+  const auto readings = Analyse(audio, c.Rate, *FindTuning(c.Tuning), c.A4, 4096);
+  ASSERT_FALSE(readings.empty());
+  const TStrumReading& last = readings.back();
+  EXPECT_TRUE(last.Final);
+  EXPECT_NEAR(last.OnsetSeconds, 0.0, 0.03);
+  for (std::size_t s = 0; s < last.Strings.size(); ++s) {
+    ASSERT_TRUE(last.Strings[s].Heard) << last.Strings[s].Note;
+    EXPECT_NEAR(CentsBetween(last.Strings[s].Hz, truth[s]), 0.0, 1.0) << last.Strings[s].Note;
+  }
+}
+
 TEST(StrumAnalyser, SilenceAndOneStringAreNoStrum) {
   const TTuning& standard = *FindTuning("Standard E");
   const std::vector<float> silence(44100 * 3, 0.0f);
@@ -194,6 +212,9 @@ TEST(StrumAnalyser, SilenceAndOneStringAreNoStrum) {
   TStiffString a;
   a.Hz = 110.0;
   a.StartSeconds = 0.3;
+  EXPECT_TRUE(Analyse(StrumStiffStrings({a}, 44100.0, 3.0), 44100.0, standard, 440.0, 4096).empty());
+  // Also one string sounding from the stream's start.
+  a.StartSeconds = 0.0;
   EXPECT_TRUE(Analyse(StrumStiffStrings({a}, 44100.0, 3.0), 44100.0, standard, 440.0, 4096).empty());
 }
 
