@@ -48,7 +48,7 @@ struct TPulseWaveInput::Device {
   bool timedOut = false;           // loop's lock
 
   // The source's format as asked for, and the conversion (loop thread).
-  pa_sample_spec spec{};
+  pa_sample_spec streamFormat{};
   tavro::TPreciseSampleFormat format = tavro::TPreciseSampleFormat::F32LE;
   // Buffers are filled a whole block at a time, so a buffer queued again
   // at once after it came back starts at a block's start and loses nothing.
@@ -119,7 +119,7 @@ struct TPulseWaveInput::Device {
       if (pa_stream_peek(s, &in, &size) < 0 || size == 0) break;
       // No bytes with a size: a hole in the recording, which is skipped.
       if (in)
-        tavro::AppendMono({static_cast<const std::byte*>(in), size}, self->format, self->spec.channels, self->mono);
+        tavro::AppendMono({static_cast<const std::byte*>(in), size}, self->format, self->streamFormat.channels, self->mono);
       pa_stream_drop(s);
     }
     self->blocks->Push(self->mono, [self](std::span<const std::uint8_t> block) { self->DeliverBlock(block); });
@@ -217,11 +217,11 @@ int TPulseWaveInput::Open(TWaveHandle* handle, const TWaveFormat& format, QObjec
   const tavro_pulse::TRecordFormat wanted =
       own ? tavro_pulse::RecordFormatFor(own->Rate, own->Channels, own->Format) : tavro_pulse::TRecordFormat{};
   device->format = wanted.Format;
-  device->spec.format = tavro_pulse::PulseSampleFormat(wanted.Format);
-  device->spec.rate = wanted.Own ? static_cast<std::uint32_t>(own->Rate) : 48000u;
-  device->spec.channels = static_cast<std::uint8_t>(wanted.Channels);
+  device->streamFormat.format = tavro_pulse::PulseSampleFormat(wanted.Format);
+  device->streamFormat.rate = wanted.Own ? static_cast<std::uint32_t>(own->Rate) : 48000u;
+  device->streamFormat.channels = static_cast<std::uint8_t>(wanted.Channels);
   try {
-    device->blocks.emplace(device->spec.rate);
+    device->blocks.emplace(device->streamFormat.rate);
   } catch (const std::runtime_error& e) {
     lastError_ = e.what();
     return kWaveErrBadDeviceId;
@@ -291,7 +291,7 @@ int TPulseWaveInput::Start(TWaveHandle handle) {
   }
   TLoopLock lock(d->loop);
   if (d->record) return kWaveOk;  // started before: input is taken again
-  d->record = pa_stream_new(d->server, "Tavro sampler", &d->spec, nullptr);
+  d->record = pa_stream_new(d->server, "Tavro sampler", &d->streamFormat, nullptr);
   if (!d->record) {
     lastError_ = "the sound server did not start recording: " + d->ServerError();
     return kWaveErrError;
@@ -304,7 +304,7 @@ int TPulseWaveInput::Start(TWaveHandle handle) {
   attr.maxlength = static_cast<std::uint32_t>(-1);
   attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
   attr.fragsize = static_cast<std::uint32_t>(
-      pa_usec_to_bytes(static_cast<pa_usec_t>(tavro::kBufferSeconds * PA_USEC_PER_SEC), &d->spec));
+      pa_usec_to_bytes(static_cast<pa_usec_t>(tavro::kBufferSeconds * PA_USEC_PER_SEC), &d->streamFormat));
   attr.maxlength = 2 * attr.fragsize;
   const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
                                                     (d->sourceName.empty() ? 0 : PA_STREAM_DONT_MOVE));
