@@ -88,13 +88,41 @@ double SearchFundamental(const std::vector<float>& residual, double binHz, doubl
   return best;
 }
 
+// Each partial's weight in the fit: its amplitude squared, its number
+// squared and its share that is the string's own to the 4th power. The
+// amplitude of a partial above the first counts no more than its own share
+// (Own, and Explained: what the strings above may not claim) nor than
+// kSmoothness times the larger amplitude seen at its neighbours (the
+// spectral smoothness of a plucked string; a neighbour not found or masked
+// tells nothing), so that another string's partial standing out on the
+// series (E4 on E2's 4th, 8th, 12th ...) cannot pull the fit onto itself.
+std::vector<double> FitWeights(const TStringSeries& s) {
+  const int highest = s.Partials.empty() ? 0 : s.Partials.back().Number;
+  std::vector<double> observed(static_cast<std::size_t>(highest) + 2, -1.0);
+  for (const TSeriesPartial& p : s.Partials) observed[static_cast<std::size_t>(p.Number)] = p.Observed;
+  std::vector<double> weights;
+  for (const TSeriesPartial& p : s.Partials) {
+    double a = p.Own;
+    if (p.Number >= 2) {
+      const auto j = static_cast<std::size_t>(p.Number);
+      const double neighbour = std::max(observed[j - 1], observed[j + 1]);
+      if (neighbour >= 0.0) a = std::min(a, kSmoothness * neighbour);
+      a = std::min(a, p.Explained);
+    }
+    const double share = p.Observed > 0.0 ? a / p.Observed : 0.0;
+    weights.push_back(a * a * p.Number * p.Number * share * share * share * share);
+  }
+  return weights;
+}
+
 // Weighted least squares of p_j / j = F + F B j^2 over the partials.
 void Fit(TStringSeries& s, bool fitStretch) {
   double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
   int count = 0;
-  for (const TSeriesPartial& p : s.Partials) {
-    const double share = p.Observed > 0.0 ? p.Own / p.Observed : 0.0;
-    const double w = p.Own * p.Own * p.Number * p.Number * share * share * share * share;
+  const std::vector<double> weights = FitWeights(s);
+  for (std::size_t i = 0; i < s.Partials.size(); ++i) {
+    const TSeriesPartial& p = s.Partials[i];
+    const double w = weights[i];
     if (!(w > 0.0)) continue;
     const double x = static_cast<double>(p.Number) * p.Number, y = p.Hz / p.Number;
     sw += w;
@@ -114,9 +142,9 @@ void Fit(TStringSeries& s, bool fitStretch) {
     if (b != c / a) {
       // Refit F with the stretch held at its bound.
       double num = 0.0, den = 0.0;
-      for (const TSeriesPartial& p : s.Partials) {
-        const double share = p.Observed > 0.0 ? p.Own / p.Observed : 0.0;
-        const double w = p.Own * p.Own * p.Number * p.Number * std::pow(share, 4);
+      for (std::size_t i = 0; i < s.Partials.size(); ++i) {
+        const TSeriesPartial& p = s.Partials[i];
+        const double w = weights[i];
         const double g = 1.0 + b * p.Number * p.Number;
         num += w * g * p.Hz / p.Number;
         den += w * g * g;
@@ -150,6 +178,7 @@ void FindPartials(TStringSeries& s, const std::vector<TStringSeries>& all, std::
     p.Hz = peak->Hz;
     p.Observed = peak->Amplitude;
     p.Own = std::max(0.0, p.Observed - OthersAt(all, self, p.Hz, resolution));
+    p.Explained = p.Own;
     s.Partials.push_back(p);
   }
 }

@@ -16,7 +16,7 @@ struct TSeriesPartial {
   double Hz = 0.0;         // where its peak was found
   double Observed = 0.0;   // the peak's amplitude
   double Own = 0.0;        // what is left after the other strings' share
-  double Explained = 0.0;  // the share this string lends to strings above (set once heard)
+  double Explained = 0.0;  // the share the strings above may not claim (Own until SetExplained caps it)
 };
 
 struct TStringSeries {
@@ -47,7 +47,9 @@ double SearchFundamental(const std::vector<float>& residual, double binHz, doubl
                          std::span<const double> upperBands = {});
 
 // Weighted least squares of p_j / j = F + F B j^2 over s's partials (each
-// weighed by its own amplitude, its number and its share that is its own);
+// weighed by its own amplitude, its number and its share that is its own,
+// a partial above the first counting no more than its Explained share nor
+// than kSmoothness times its neighbours' amplitude);
 // B is fitted when fitStretch and three partials or more are found, and
 // kept within -5e-5 .. 1e-3.
 void Fit(TStringSeries& s, bool fitStretch);
@@ -56,7 +58,7 @@ void Fit(TStringSeries& s, bool fitStretch);
 // m (the spectrum's magnitudes, or a masked copy) near the frequencies its
 // F and B predict, within the wider tolerance of a first round when wide,
 // and what of each the other heard strings of all (s being all[self])
-// leave.
+// leave (Own; Explained is set to it).
 void FindPartials(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
                   const std::vector<float>& m, int partials, double highestHz, bool wide);
 

@@ -83,12 +83,14 @@ void SetExplained(TStringSeries& s, std::span<const double> upperBands) {
   }
 }
 
-// The series' fit in rounds of more partials.
+// The series' fit in rounds of more partials, each weighing the partials
+// that lie in an upper string's band by their capped share (SetExplained).
 void Measure(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
              const std::vector<float>& m, double highestHz, std::span<const double> upperBands) {
   const int rounds[] = {4, 8, kMostPartials};
   for (std::size_t r = 0; r < std::size(rounds); ++r) {
     FindPartials(s, all, self, spectrum, m, rounds[r], highestHz, r == 0);
+    SetExplained(s, upperBands);
     Fit(s, r > 0);
   }
   FindPartials(s, all, self, spectrum, m, kMostPartials, highestHz, false);

@@ -14,7 +14,9 @@
 //     between bins, and f and b fitted jointly by weighted least squares,
 //     more partials each round as the stretch becomes known; a partial
 //     weighs by its amplitude, its number and how little of it another
-//     string explains.
+//     string explains, and counts no louder than its neighbours allow
+//     (spectral smoothness, as in step 3): an upper string's partial that
+//     stands out on the series (E4 on E2's 4th and 8th) does not pull it.
 //  3. Heard: enough of the series' amplitude is left after the lower
 //     strings' share is taken away, and it is not far below the strongest
 //     string. A lower string's share of a partial is capped by its

@@ -123,7 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
         // E2 45 cents sharp above a B1 that fades in 2 s: the lower strings'
         // partials the search weighs down lie where E2's first two sound,
         // not all over its comb (B1's partials every 62 Hz)
-        TCase{"7-string B", 440.0, 44100.0, {0, 45, 0, 0, 0, 0, -7}, {}, 1e-4, 0.02, 2.0}));
+        TCase{"7-string B", 440.0, 44100.0, {0, 45, 0, 0, 0, 0, -7}, {}, 1e-4, 0.02, 2.0},
+        // E4 6 cents above E2's 4th harmonic, louder than E2's own partials
+        // there: E4's partials on E2's 4th, 8th, 12th ... must not pull
+        // E2's fit (nor its reading) onto E4's quarter
+        TCase{"Standard E", 440.0, 48000.0, {16, -14, -22, 32, -1, 23}, {}, 1e-4, 0.02}));
 
 // Strums the analyser does not yet measure to the cent: E2 beside its
 // harmonics' left-out strings (it reads 1.7 cents off), a low string far
