@@ -88,19 +88,11 @@ double SearchFundamental(const std::vector<float>& residual, double binHz, doubl
   return best;
 }
 
-// Each partial's weight in the fit: its amplitude squared, its number
-// squared and its share that is the string's own to the 4th power. The
-// amplitude of a partial above the first counts no more than its own share
-// (Own, and Explained: what the strings above may not claim) nor than
-// kSmoothness times the larger amplitude seen at its neighbours (the
-// spectral smoothness of a plucked string; a neighbour not found or masked
-// tells nothing), so that another string's partial standing out on the
-// series (E4 on E2's 4th, 8th, 12th ...) cannot pull the fit onto itself.
-std::vector<double> FitWeights(const TStringSeries& s) {
+std::vector<double> SmoothShares(const TStringSeries& s) {
   const int highest = s.Partials.empty() ? 0 : s.Partials.back().Number;
   std::vector<double> observed(static_cast<std::size_t>(highest) + 2, -1.0);
   for (const TSeriesPartial& p : s.Partials) observed[static_cast<std::size_t>(p.Number)] = p.Observed;
-  std::vector<double> weights;
+  std::vector<double> shares;
   for (const TSeriesPartial& p : s.Partials) {
     double a = p.Own;
     if (p.Number >= 2) {
@@ -109,11 +101,28 @@ std::vector<double> FitWeights(const TStringSeries& s) {
       if (neighbour >= 0.0) a = std::min(a, kSmoothness * neighbour);
       a = std::min(a, p.Explained);
     }
-    const double share = p.Observed > 0.0 ? a / p.Observed : 0.0;
-    weights.push_back(a * a * p.Number * p.Number * share * share * share * share);
+    shares.push_back(a);
+  }
+  return shares;
+}
+
+namespace {
+
+// Each partial's weight in the fit: its smooth share (SmoothShares)
+// squared, its number squared and that share of what was observed to the
+// 4th power, so that another string's partial standing out on the series
+// (E4 on E2's 4th, 8th, 12th ...) cannot pull the fit onto itself.
+std::vector<double> FitWeights(const TStringSeries& s) {
+  std::vector<double> weights = SmoothShares(s);
+  for (std::size_t i = 0; i < weights.size(); ++i) {
+    const TSeriesPartial& p = s.Partials[i];
+    const double a = weights[i], share = p.Observed > 0.0 ? a / p.Observed : 0.0;
+    weights[i] = a * a * p.Number * p.Number * share * share * share * share;
   }
   return weights;
 }
+
+}  // namespace
 
 // Weighted least squares of p_j / j = F + F B j^2 over the partials.
 void Fit(TStringSeries& s, bool fitStretch) {

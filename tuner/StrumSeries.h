@@ -46,10 +46,16 @@ double OthersAt(const std::vector<TStringSeries>& series, std::size_t self, doub
 double SearchFundamental(const std::vector<float>& residual, double binHz, double lo, double hi, double highestHz,
                          std::span<const double> upperBands = {});
 
+// Each of s's partials' share that is plausibly the string's own, in the
+// same order: its Own amplitude, and for a partial above the first no more
+// than its Explained share nor than kSmoothness times the larger amplitude
+// observed at its neighbours (the spectral smoothness of a plucked string;
+// a neighbour not found or masked tells nothing).
+std::vector<double> SmoothShares(const TStringSeries& s);
+
 // Weighted least squares of p_j / j = F + F B j^2 over s's partials (each
-// weighed by its own amplitude, its number and its share that is its own,
-// a partial above the first counting no more than its Explained share nor
-// than kSmoothness times its neighbours' amplitude);
+// weighed by its smooth share (SmoothShares), its number and that share of
+// what was observed);
 // B is fitted when fitStretch and three partials or more are found, and
 // kept within -5e-5 .. 1e-3.
 void Fit(TStringSeries& s, bool fitStretch);

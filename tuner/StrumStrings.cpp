@@ -96,10 +96,9 @@ void Measure(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_
   FindPartials(s, all, self, spectrum, m, kMostPartials, highestHz, false);
   SetExplained(s, upperBands);
   s.OwnEnergy = 0.0;
-  for (const TSeriesPartial& p : s.Partials) {
-    if (p.Number > kDecisionPartials) break;
-    s.OwnEnergy += p.Explained * p.Explained;
-  }
+  const std::vector<double> shares = SmoothShares(s);
+  for (std::size_t i = 0; i < shares.size() && s.Partials[i].Number <= kDecisionPartials; ++i)
+    s.OwnEnergy += shares[i] * shares[i];
 }
 
 // Steps 1 to 3: the strings lowest first, each in what the lower heard

@@ -18,7 +18,9 @@
 //     (spectral smoothness, as in step 3): an upper string's partial that
 //     stands out on the series (E4 on E2's 4th and 8th) does not pull it.
 //  3. Heard: enough of the series' amplitude is left after the lower
-//     strings' share is taken away, and it is not far below the strongest
+//     strings' share is taken away, each partial above the first counting
+//     no louder than its neighbours allow (a lone tone at a string's
+//     octave is no string), and it is not far below the strongest
 //     string. A lower string's share of a partial is capped by its
 //     neighbouring partials (spectral smoothness): an upper string that
 //     sounds on a lower one's harmonic (E4 on E2's 4th) raises that partial

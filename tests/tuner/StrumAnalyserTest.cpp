@@ -161,6 +161,28 @@ TEST(StrumAnalyser, StringsLeftOutUnderOthersHarmonicsAreNotHeard) {
   }
 }
 
+// A lone tone (another instrument, a resonance) at twice the pitch of a
+// string left out, with a faint one (-50 dB) at its fundamental and nothing
+// at its 3rd partial, does not make that string heard: a plucked string's
+// 2nd partial does not stand alone far above its neighbours.
+TEST(StrumAnalyser, LoneToneAtAnOctaveOfAStringLeftOutIsNotHeard) {
+  const TCase c{"Drop D", 440.0, 44100.0, {-5, 8, 0, 3, 0, -2}, {3, 4}, 1e-4, 0.02};
+  const TTuning& tuning = *FindTuning(c.Tuning);
+  std::vector<double> truth;
+  std::vector<float> audio = Strum(c, tuning, truth);
+  const double toneHz = 2.0 * NoteHz(tuning.Strings[4], c.A4) * std::exp2(50.0 / 1200.0);
+  for (std::size_t i = 0; i < audio.size(); ++i) {
+    const double t = static_cast<double>(i) / c.Rate;
+    if (t >= 0.3)
+      audio[i] += static_cast<float>(std::exp(-(t - 0.3) / 1.5) * (0.03 * std::sin(2.0 * M_PI * toneHz * t) +
+                                                                    1e-4 * std::sin(M_PI * toneHz * t)));
+  }
+  const std::vector<TStrumReading> readings = Analyse(audio, c.Rate, tuning, c.A4, 1920);
+  ASSERT_FALSE(readings.empty());
+  for (std::size_t i = 0; i < truth.size(); ++i)
+    EXPECT_EQ(readings.back().Strings[i].Heard, truth[i] > 0.0) << "string " << i << " reads " << readings.back().Strings[i].Hz;
+}
+
 TEST(StrumAnalyser, RefusesWhatItCannotAnalyse) {
   const TTuning& standard = *FindTuning("Standard E");
   EXPECT_THROW(TStrumAnalyser(7999.0, standard, 440.0), std::invalid_argument);
