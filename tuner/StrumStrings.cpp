@@ -34,6 +34,7 @@ constexpr int kOwnPartials = 2;
 constexpr double kClaimResolutions = 1.5;
 constexpr double kClaimShare = 0.002;
 constexpr double kUnclaimedShare = 1e-3;  // -30 dB
+constexpr int kOddPartials[] = {3, 5};  // sought too when a string an octave above claims the 2nd
 
 // The least energy of a string heard, relative to the strongest string's.
 double Quietest(bool heardBefore) { return std::pow(10.0, (heardBefore ? kQuietestHeardDb : kQuietestDb) / 10.0); }
@@ -223,27 +224,38 @@ std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<c
 }
 
 // Whether the heard string s has a partial of its own: a peak of the
-// spectrum near its fundamental or 2nd partial, with at least
-// kUnclaimedShare of the series' energy, where no heard string above it has
-// a partial. A string that sounds has its fundamental there at least (no
+// spectrum near its fundamental or 2nd partial (or its 3rd or 5th, when a
+// heard string an octave above has its fundamental on the 2nd), with at
+// least kUnclaimedShare of the series' energy, where no heard string above
+// it has a partial. A string that sounds has its fundamental there at least (no
 // partial of a higher string lies on it), or its 2nd when its fundamental
 // is faint; a series that a lower string's comb lays over the partials of
 // strings above (E1 on A1's 3rd, 6th, ... a fourth above) has none.
 bool HasOwnPartials(const std::vector<TStringSeries>& series, std::size_t s, const TStrumSpectrum& spectrum) {
   const double resolution = spectrum.ResolutionHz();
-  for (int j = 1; j <= kOwnPartials; ++j) {
+  // 0: no peak there; 1: a peak that a heard string above claims with its
+  // fundamental (an octave above); 2: one claimed otherwise; 3: one of its own.
+  auto partial = [&](int j) {
     const double hz = series[s].PartialHz(j);
     const std::optional<TSpectralPeak> peak = TStrumSpectrum::PeakNear(
         spectrum.Magnitudes(), spectrum.BinHz(), hz, std::max(kClaimResolutions * resolution, hz * kClaimShare));
-    if (!peak || peak->Amplitude * peak->Amplitude < kUnclaimedShare * series[s].OwnEnergy) continue;
+    if (!peak || peak->Amplitude * peak->Amplitude < kUnclaimedShare * series[s].OwnEnergy) return 0;
     const double near = std::max(kClaimResolutions * resolution, peak->Hz * kClaimShare);
-    bool claimed = false;
-    for (std::size_t u = s + 1; u < series.size() && !claimed; ++u) {
+    int claim = 3;
+    for (std::size_t u = s + 1; u < series.size(); ++u) {
       if (!series[u].Heard) continue;
-      for (int k = 1; k <= kMostPartials && !claimed; ++k) claimed = std::abs(series[u].PartialHz(k) - peak->Hz) <= near;
+      for (int k = 1; k <= kMostPartials; ++k)
+        if (std::abs(series[u].PartialHz(k) - peak->Hz) <= near) claim = std::min(claim, k == 1 ? 1 : 2);
     }
-    if (!claimed) return true;
-  }
+    return claim;
+  };
+  for (int j = 1; j <= kOwnPartials; ++j)
+    if (partial(j) == 3) return true;
+  // A string an octave above shares every even partial: when it claims the
+  // 2nd, the odd partials tell the two apart.
+  if (partial(2) != 1) return false;
+  for (const int j : kOddPartials)
+    if (partial(j) == 3) return true;
   return false;
 }
 

@@ -31,7 +31,9 @@
 //     no heard string above it has one (its fundamental at least); a lower
 //     string's comb laid over the partials of strings above (E1 on A1's
 //     3rd, 6th, ...) has none: it is left out and the strings measured
-//     again without it.
+//     again without it. A string an octave above shares every even
+//     partial, so when its fundamental lies on the 2nd, the 3rd and 5th
+//     count as the lower string's own too (a faint fundamental under it).
 //  4. Search and fit again of every heard string with every other heard
 //     string's first partials masked out, so shared partials do not count.
 //  5. The reading: the pitch the tuner's estimator (TPitchEstimator) shows

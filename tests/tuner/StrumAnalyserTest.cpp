@@ -183,6 +183,36 @@ TEST(StrumAnalyser, LoneToneAtAnOctaveOfAStringLeftOutIsNotHeard) {
     EXPECT_EQ(readings.back().Strings[i].Heard, truth[i] > 0.0) << "string " << i << " reads " << readings.back().Strings[i].Hz;
 }
 
+// A low string with a faint fundamental (a sampled guitar's, through a
+// small body) whose 2nd partial lies on a string played an octave above it
+// is heard by its odd partials, which the upper string does not share.
+TEST(StrumAnalyser, FaintFundamentalUnderAStringAnOctaveAboveIsHeard) {
+  const double rate = 44100.0, a4 = 440.0;
+  const TTuning& tuning = *FindTuning("DADGAD");
+  struct TTone {
+    std::size_t String;
+    double Cents, Start, FirstPartial;  // the fundamental's amplitude relative to 1 / j
+  };
+  const TTone tones[] = {{0, -4.0, 0.30, 1.0}, {1, 2.0, 0.32, 0.005}, {4, 5.0, 0.36, 1.0}, {5, -7.0, 0.38, 1.0}};
+  std::vector<float> audio(static_cast<std::size_t>(3.0 * rate), 0.0f);
+  for (const TTone& tone : tones) {
+    const double f = NoteHz(tuning.Strings[tone.String], a4) * std::exp2(tone.Cents / 1200.0);
+    for (int j = 1; j <= 10; ++j) {
+      const double amplitude = 0.1 / j * (j == 1 ? tone.FirstPartial : 1.0);
+      for (auto i = static_cast<std::size_t>(tone.Start * rate); i < audio.size(); ++i) {
+        const double t = static_cast<double>(i) / rate - tone.Start;
+        audio[i] += static_cast<float>(amplitude * std::exp(-t * (0.6 + 0.2 * j)) * std::sin(2.0 * M_PI * j * f * t + j));
+      }
+    }
+  }
+  const std::vector<TStrumReading> readings = Analyse(audio, rate, tuning, a4, 1920);
+  ASSERT_FALSE(readings.empty());
+  const TStringReading& low = readings.back().Strings[1];
+  ASSERT_TRUE(low.Heard);
+  EXPECT_NEAR(low.Cents, 2.0, 1.0);
+  EXPECT_TRUE(readings.back().Strings[4].Heard);
+}
+
 TEST(StrumAnalyser, RefusesWhatItCannotAnalyse) {
   const TTuning& standard = *FindTuning("Standard E");
   EXPECT_THROW(TStrumAnalyser(7999.0, standard, 440.0), std::invalid_argument);
