@@ -88,10 +88,11 @@ double SearchFundamental(const std::vector<float>& residual, double binHz, doubl
   return best;
 }
 
-std::vector<double> SmoothShares(const TStringSeries& s) {
+std::vector<double> SmoothShares(const TStringSeries& s, bool ownFundamental) {
   const int highest = s.Partials.empty() ? 0 : s.Partials.back().Number;
   std::vector<double> observed(static_cast<std::size_t>(highest) + 2, -1.0);
   for (const TSeriesPartial& p : s.Partials) observed[static_cast<std::size_t>(p.Number)] = p.Observed;
+  if (ownFundamental && !s.Partials.empty() && s.Partials.front().Number == 1) observed[1] = s.Partials.front().Own;
   std::vector<double> shares;
   for (const TSeriesPartial& p : s.Partials) {
     double a = p.Own;

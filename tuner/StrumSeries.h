@@ -50,8 +50,12 @@ double SearchFundamental(const std::vector<float>& residual, double binHz, doubl
 // same order: its Own amplitude, and for a partial above the first no more
 // than its Explained share nor than kSmoothness times the larger amplitude
 // observed at its neighbours (the spectral smoothness of a plucked string;
-// a neighbour not found or masked tells nothing).
-std::vector<double> SmoothShares(const TStringSeries& s);
+// a neighbour not found or masked tells nothing). With ownFundamental, the
+// fundamental counts as a neighbour by its Own share only: the 2nd partial
+// of a string whose fundamental is a lower string's partial (D4 on D2's
+// 4th) needs a fundamental of its own or a 3rd beside it, as a lone tone
+// at a string's octave is no string.
+std::vector<double> SmoothShares(const TStringSeries& s, bool ownFundamental = false);
 
 // Weighted least squares of p_j / j = F + F B j^2 over s's partials (each
 // weighed by its smooth share (SmoothShares), its number and that share of

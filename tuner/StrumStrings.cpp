@@ -97,7 +97,7 @@ void Measure(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_
   FindPartials(s, all, self, spectrum, m, kMostPartials, highestHz, false);
   SetExplained(s, upperBands);
   s.OwnEnergy = 0.0;
-  const std::vector<double> shares = SmoothShares(s);
+  const std::vector<double> shares = SmoothShares(s, true);
   for (std::size_t i = 0; i < shares.size() && s.Partials[i].Number <= kDecisionPartials; ++i)
     s.OwnEnergy += shares[i] * shares[i];
 }

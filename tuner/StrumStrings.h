@@ -20,7 +20,9 @@
 //  3. Heard: enough of the series' amplitude is left after the lower
 //     strings' share is taken away, each partial above the first counting
 //     no louder than its neighbours allow (a lone tone at a string's
-//     octave is no string), and it is not far below the strongest
+//     octave is no string, nor one whose fundamental is only a lower
+//     string's partial: the 2nd counts beside what the lower strings leave
+//     of the fundamental), and it is not far below the strongest
 //     string. A lower string's share of a partial is capped by its
 //     neighbouring partials (spectral smoothness): an upper string that
 //     sounds on a lower one's harmonic (E4 on E2's 4th) raises that partial

@@ -183,6 +183,39 @@ TEST(StrumAnalyser, LoneToneAtAnOctaveOfAStringLeftOutIsNotHeard) {
     EXPECT_EQ(readings.back().Strings[i].Heard, truth[i] > 0.0) << "string " << i << " reads " << readings.back().Strings[i].Hz;
 }
 
+// D3 with a faint fundamental, a 4th partial standing far above its
+// neighbours (a body resonance) and no 6th (plucked at a sixth of its
+// length), with G3, in DADGAD: D4, left out, would have its fundamental on
+// D3's 2nd and its 2nd on D3's 4th. What stands out at D3's 4th counts as
+// D4's 2nd partial no louder than what D3 leaves at D4's fundamental or
+// D4's 3rd (a lone tone at a string's octave is no string): D4 is not heard.
+TEST(StrumAnalyser, LowerStringsResonanceAtAnOctaveOfAStringLeftOutIsNotHeard) {
+  const double rate = 44100.0, a4 = 440.0;
+  const TTuning& tuning = *FindTuning("DADGAD");
+  struct TTone {
+    std::size_t String;
+    double Cents, Start;
+  };
+  const TTone tones[] = {{2, 0.0, 0.30}, {3, 3.0, 0.33}};
+  std::vector<float> audio(static_cast<std::size_t>(3.0 * rate), 0.0f);
+  for (const TTone& tone : tones) {
+    const double f = NoteHz(tuning.Strings[tone.String], a4) * std::exp2(tone.Cents / 1200.0);
+    for (int j = 1; j <= 10; ++j) {
+      const bool d3 = tone.String == 2;
+      const double amplitude = 0.1 / j * (d3 && j == 4 ? 6.0 : 1.0) * (d3 && j == 6 ? 0.0 : 1.0) * (d3 && j == 1 ? 0.3 : 1.0) * (d3 && j == 2 ? 0.7 : 1.0);
+      for (auto i = static_cast<std::size_t>(tone.Start * rate); i < audio.size(); ++i) {
+        const double t = static_cast<double>(i) / rate - tone.Start;
+        audio[i] += static_cast<float>(amplitude * std::exp(-t * (0.6 + 0.2 * j)) * std::sin(2.0 * M_PI * j * f * t + j));
+      }
+    }
+  }
+  const std::vector<TStrumReading> readings = Analyse(audio, rate, tuning, a4, 1920);
+  ASSERT_FALSE(readings.empty());
+  for (std::size_t i = 0; i < tuning.Strings.size(); ++i)
+    EXPECT_EQ(readings.back().Strings[i].Heard, i == 2 || i == 3) << "string " << i << " reads " << readings.back().Strings[i].Hz;
+  EXPECT_NEAR(readings.back().Strings[3].Cents, 3.0, 1.0);
+}
+
 // A low string with a faint fundamental (a sampled guitar's, through a
 // small body) whose 2nd partial lies on a string played an octave above it
 // is heard by its odd partials, which the upper string does not share.
