@@ -33,7 +33,7 @@ class TSpectralPeaks {
   // AnalyseRecent's window rises over this share of its length and falls
   // over the rest: its weight lies on the newest samples, so that a string
   // struck late in a strum counts sooner than under a symmetric window.
-  static constexpr double kRecentRiseShare = 0.7;
+  static constexpr double kRecentRiseShare = 0.8;
   // Under AnalyseRecent, a noise-floor band spans at least this many main
   // lobes of the window: a short window's lobes are wide, and a band that
   // one lobe fills would put its floor on the peak itself.
