@@ -132,8 +132,14 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
   TPitchClasses heard = 0;
   std::array<float, 128> level{};
   TPitchClasses rising = 0;  // pitch classes of notes whose peaks rose over the last kRiseHops hops
+  // Less than a frame since the attack: the sound since the attack alone.
+  const double sinceAttack = attackSeconds_ < 0.0 ? kFrameSeconds : now - attackSeconds_;
+  const bool young = sinceAttack < kFrameSeconds;
   if (!silent) {
-    const std::span<const TSpectralPeak> peaks = peaks_.Analyse(history_);
+    const auto recent = static_cast<std::size_t>(std::lround(std::max(sinceAttack, kLeastRecentSeconds) * rate_));
+    const std::span<const TSpectralPeak> peaks =
+        young ? peaks_.AnalyseRecent(std::span<const float>(history_).last(std::min(recent, history_.size())))
+              : peaks_.Analyse(history_);
     for (const TSpectralPeak& p : peaks) {
       const long note = std::lround(p.Pitch);
       if (note < 0 || note >= 128) continue;
@@ -173,7 +179,7 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
       partialOf[pc] = seen[pc] ? static_cast<TPitchClasses>(partialOf[pc] & others) : others;
       seen[pc] = true;
     }
-    if (!OneHarmonicSeries(notes)) chord = MatchChord(chords_, weights, lowest < 0 ? -1 : lowest % 12, partialOf);
+    if (sinceAttack >= kLeastRecentSeconds && !OneHarmonicSeries(notes)) chord = MatchChord(chords_, weights, lowest < 0 ? -1 : lowest % 12, partialOf);
   }
   levels_.push_back(level);
   if (levels_.size() > static_cast<std::size_t>(kRiseHops) + 1) levels_.erase(levels_.begin());
@@ -193,9 +199,6 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
   }
   const bool inAttack = !attackSettled_ && now - attackSeconds_ <= kAttackSeconds;
   if (inAttack) {
-    // Until the frame is full of the new sound, the lowest fundamental is
-    // not yet resolved and a string's upper partials alone may name a chord.
-    const int settle = now - attackSeconds_ < kFrameSeconds ? kYoungSettleHops : kSettleHops;
     // A name told after the attack gives way to a better one only when that
     // one was heard more of late: two names read in turn do not swap at
     // every hop, and the one in force when the attack's time ends is the
@@ -206,7 +209,7 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
       const auto it = votes_.find(c);
       return it == votes_.end() ? 0.0 : it->second;
     };
-    if (chord >= 0 && candidateHops_ >= settle) {
+    if (chord >= 0 && candidateHops_ >= kSettleHops) {
       if (!toldSinceAttack_ || (chord != named_ && VoteOf(chord) > VoteOf(named_))) {
         Tell(chord, attackSeconds_, events);
         events.back().Heard = heard;

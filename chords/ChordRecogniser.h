@@ -9,15 +9,19 @@
 // analyses the last kFrameSeconds of it:
 // spectral peaks (TSpectralPeaks), the notes they make (TNoteEstimator),
 // their pitch classes weighted by salience, and the chord they name
-// (MatchChord). A chord change is an attack (a jump in level) or the
+// (MatchChord). Until a frame has passed since an attack, it analyses the
+// sound since the attack alone, under a low-delay window
+// (TSpectralPeaks::AnalyseRecent): the sound before the attack is not the
+// chord, and the strings struck last count sooner. It names nothing from
+// less than kLeastRecentSeconds of that sound, too short a window to
+// resolve the low strings' partials (one string's upper partials would
+// read as a chord). A chord change is an attack (a jump in level) or the
 // sounding notes changing:
-//  - after an attack, the first name that holds for kSettleHops hops
-//    (kYoungSettleHops while less than a frame has passed since the attack:
-//    the lowest fundamental is not resolved yet, and one string's upper
-//    partials can read as a chord) is told, with the attack's time; a
-//    better name within kAttackSeconds replaces it (the rest of a strum
-//    arriving) once it has more frames than the name told, counted since
-//    the attack with the older frames fading (kVoteDecay);
+//  - after an attack, the first name that holds for kSettleHops hops is
+//    told, with the attack's time; a better name within kAttackSeconds
+//    replaces it (the rest of a strum arriving) once it has more frames
+//    than the name told, counted since the attack with the older frames
+//    fading (kVoteDecay);
 //  - later, a name stays while what is heard fits it (notes dying away at
 //    their own speeds leave a part of the chord), and gives way to another
 //    chord only when notes outside it sound for kChangeHops hops and one of
@@ -66,7 +70,7 @@ class TChordRecogniser {
   static constexpr double kStrumSeconds = 0.12;    // attacks closer than this to the last are one strum
   static constexpr double kAttackSeconds = 0.5;   // after an attack, names may still improve this long
   static constexpr int kSettleHops = 1;            // a name after an attack holds this many hops
-  static constexpr int kYoungSettleHops = 4;       // ... within kFrameSeconds of the attack
+  static constexpr double kLeastRecentSeconds = 0.09;  // the least sound since an attack that names a chord
   static constexpr double kVoteDecay = 0.85;        // a frame's weight in the count of a name's frames, a hop later
   static constexpr int kChangeHops = 10;            // a change without an attack holds this many hops
   static constexpr int kRiseHops = 8;               // hops over which a new note's rise is measured

@@ -16,6 +16,9 @@ namespace {
 // band's bin powers (a chord's partials fill far less than this share of a band).
 constexpr double kBandOctaves = 0.5;
 constexpr double kFloorQuantile = 0.25;
+constexpr int kLeastBandBins = 8;  // the narrowest band, in bins beyond its first
+// AnalyseRecent reads nothing from fewer samples.
+constexpr int kLeastRecentSamples = 16;
 
 int FftSizeFor(int frameSamples) {
   int n = 1;
@@ -61,10 +64,39 @@ TSpectralPeaks::~TSpectralPeaks() {
 }
 
 std::span<const TSpectralPeak> TSpectralPeaks::Analyse(std::span<const float> frame) {
-  peaks_.clear();
   const int n = std::min(frameSamples_, static_cast<int>(frame.size()));
   for (int i = 0; i < n; ++i) time_[i] = frame[static_cast<std::size_t>(i)] * window_[static_cast<std::size_t>(i)];
   std::fill(time_ + n, time_ + fftSize_, 0.0f);
+  return Peaks(windowSum_, kLeastBandBins);
+}
+
+std::span<const TSpectralPeak> TSpectralPeaks::AnalyseRecent(std::span<const float> recent) {
+  const int n = std::min(frameSamples_, static_cast<int>(recent.size()));
+  if (n < kLeastRecentSamples) {
+    peaks_.clear();
+    return peaks_;
+  }
+  // A Hann half rising over the first kRecentRiseShare, another falling
+  // over the rest.
+  const double rise = kRecentRiseShare * n;
+  const double fall = n - rise;
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double x = i + 0.5;
+    const double w = x < rise ? 0.5 - 0.5 * std::cos(std::numbers::pi * x / rise)
+                              : 0.5 - 0.5 * std::cos(std::numbers::pi * (n - x) / fall);
+    time_[i] = static_cast<float>(recent[static_cast<std::size_t>(i)] * w);
+    sum += w;
+  }
+  std::fill(time_ + n, time_ + fftSize_, 0.0f);
+  // The window's main lobe is about as wide as a Hann window's of its
+  // length: 4 bins of an FFT of that length.
+  const double lobe = 4.0 * fftSize_ / n;
+  return Peaks(sum, std::max(kLeastBandBins, static_cast<int>(kRecentFloorLobes * lobe)));
+}
+
+std::span<const TSpectralPeak> TSpectralPeaks::Peaks(double windowSum, int leastBand) {
+  peaks_.clear();
   fftwf_execute(plan_);
 
   const double binHz = rate_ / fftSize_;
@@ -79,7 +111,7 @@ std::span<const TSpectralPeak> TSpectralPeaks::Analyse(std::span<const float> fr
   // The noise floor, band by band.
   const double bandRatio = std::exp2(kBandOctaves);
   for (int lo = first; lo <= last;) {
-    const int hi = std::min(last, std::max(lo + 8, static_cast<int>(lo * bandRatio)));
+    const int hi = std::min(last, std::max(lo + leastBand, static_cast<int>(lo * bandRatio)));
     scratch_.assign(power_.begin() + lo, power_.begin() + hi + 1);
     const auto q = scratch_.begin() + static_cast<std::ptrdiff_t>(kFloorQuantile * static_cast<double>(scratch_.size() - 1));
     std::nth_element(scratch_.begin(), q, scratch_.end());
@@ -87,7 +119,7 @@ std::span<const TSpectralPeak> TSpectralPeaks::Analyse(std::span<const float> fr
     lo = hi + 1;
   }
 
-  const double scale = 2.0 / windowSum_;  // a full-scale sine's peak magnitude becomes 1
+  const double scale = 2.0 / windowSum;  // a full-scale sine's peak magnitude becomes 1
   double strongest = 0.0;
   for (int k = first; k <= last; ++k) {
     const float p = power_[static_cast<std::size_t>(k)];

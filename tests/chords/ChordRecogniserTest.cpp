@@ -6,7 +6,10 @@
 // library's templates and the matching rules on their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "chords/ChordLibrary.h"
 #include "chords/ChordMatch.h"
 #include "chords/ChordRecogniser.h"
+#include "chords/SpectralPeaks.h"
 #include "synth/PluckedString.h"
 
 namespace tavro {
@@ -155,6 +159,71 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_KnownMisses, NamedStrum, ::testing::Values(TCase{"Em, strings 10 cents out, up", "0 2 2 0 0 0", true, 10.0}),
     [](const ::testing::TestParamInfo<TCase>& p) { return "case" + std::to_string(p.index); });
+
+struct TEarlyCase {
+  const char* what;
+  const char* chart;
+  double gap;  // seconds between strings
+  bool up;
+};
+
+// Until a frame has passed since the attack the sound since the attack is
+// read alone: a strum whose strings all sound within a little over half a
+// frame is named right before a whole frame has passed, and nothing is
+// named from less than kLeastRecentSeconds of its sound.
+TEST(EarlyName, strumReadFromItsOwnSound_namedWithinAFrameNeverBeforeTheLeastSound) {
+  const TEarlyCase cases[] = {
+      {"Am, strings at once", "x 0 2 2 1 0", 0.0, false},
+      {"C, 15 ms between strings", "x 3 2 0 1 0", 0.015, false},
+      {"G triad on the top four strings, up, 25 ms", "x x 9 7 8 7", 0.025, true},
+      {"Dm, 15 ms", "x x 0 2 3 1", 0.015, false},
+  };
+  for (const TEarlyCase& c : cases) {
+    TStrum strum{Notes(c.chart), c.up, c.gap, 0.0};
+    const double lead = 0.3;
+    const std::vector<TChordEvent> events = Recognise(Render(strum, lead, 1.0));
+    ASSERT_FALSE(events.empty()) << c.what;
+    // The attack is found within the hop that holds it.
+    EXPECT_GE(events.front().DecidedSeconds,
+              lead + TChordRecogniser::kLeastRecentSeconds - TChordRecogniser::kHopSeconds) << c.what;
+    const TPitchClasses played = ClassesOf(strum.Notes);
+    const auto right = std::find_if(events.begin(), events.end(), [&](const TChordEvent& e) { return Right(e, played); });
+    ASSERT_NE(right, events.end()) << c.what;
+    EXPECT_LT(right->DecidedSeconds, lead + TChordRecogniser::kFrameSeconds) << c.what << ": \"" << right->Name << "\"";
+  }
+}
+
+// The sound since an attack read alone under the low-delay window: 0.1 s of
+// a low E (82.4 Hz, with its octave) after silence shows both, at the
+// amplitudes Analyse gives a whole frame of it.
+TEST(SpectralPeaks, recentSoundAlone_lowNoteAndItsOctaveAtTheirAmplitudes) {
+  const double rate = 11025.0;
+  const int frame = static_cast<int>(0.15 * rate);
+  TSpectralPeaks peaks(rate, frame);
+  const auto Tone = [rate](std::vector<float>& out, std::size_t from) {
+    for (std::size_t i = from; i < out.size(); ++i) {
+      const double t = static_cast<double>(i) / rate;
+      out[i] = static_cast<float>(0.4 * std::sin(2.0 * std::numbers::pi * 82.41 * t) + 0.2 * std::sin(2.0 * std::numbers::pi * 164.81 * t));
+    }
+  };
+  const auto Find = [](std::span<const TSpectralPeak> found, double pitch) {
+    for (const TSpectralPeak& p : found)
+      if (std::abs(p.Pitch - pitch) < 0.2) return p.Amplitude;
+    return 0.0;
+  };
+  std::vector<float> whole(static_cast<std::size_t>(frame));
+  Tone(whole, 0);
+  const std::span<const TSpectralPeak> full = peaks.Analyse(whole);
+  const double fullLow = Find(full, 40.0), fullOctave = Find(full, 52.0);
+  EXPECT_NEAR(fullLow, 0.4, 0.04);
+  EXPECT_NEAR(fullOctave, 0.2, 0.02);
+  std::vector<float> late(static_cast<std::size_t>(frame), 0.0f);
+  const std::size_t recent = static_cast<std::size_t>(0.1 * rate);
+  Tone(late, late.size() - recent);
+  const std::span<const TSpectralPeak> found = peaks.AnalyseRecent(std::span<const float>(late).last(recent));
+  EXPECT_NEAR(Find(found, 40.0), 0.4, 0.06);
+  EXPECT_NEAR(Find(found, 52.0), 0.2, 0.03);
+}
 
 TEST(UnnamedSound, singleNotesSilenceAndNoise_nameNothing) {
   for (const int note : {40, 45, 52, 57, 64, 69, 76}) {
