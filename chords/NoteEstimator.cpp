@@ -20,6 +20,21 @@ double Weight(int note, int harmonic) {
 
 }  // namespace
 
+double TNoteEstimator::PartialExcess(std::span<const TSpectralPeak> peaks, int note, int base, int harmonic) const {
+  // The base's partial between two of its neighbours is expected near their
+  // geometric mean (a string's partials fall smoothly with their number):
+  // a note whose own peak stands well above that is more than the partial.
+  const auto& row = match_[static_cast<std::size_t>(base - kLowestNote)];
+  const int own = match_[static_cast<std::size_t>(note - kLowestNote)][0];
+  if (own < 0 || harmonic < 2 || harmonic >= kHarmonics) return -1.0;
+  const int below = row[static_cast<std::size_t>(harmonic - 2)];
+  const int above = row[static_cast<std::size_t>(harmonic)];
+  if (below < 0 || above < 0) return -1.0;
+  const double expected =
+      std::sqrt(peaks[static_cast<std::size_t>(below)].Amplitude * peaks[static_cast<std::size_t>(above)].Amplitude);
+  return peaks[static_cast<std::size_t>(own)].Amplitude / expected;
+}
+
 void TNoteEstimator::Cancel(int candidate, int firstHarmonic) {
   // Each partial goes down by the mean of it and its neighbours, read before
   // any of them is reduced: a partial that stands out (another note's)
@@ -136,8 +151,10 @@ std::span<const TSoundingNote> TNoteEstimator::Estimate(std::span<const TSpectra
   // of it (the 3rd, 5th, 7th, 9th ... harmonic) is that partial, not a note.
   // The lower note may have been read an octave or two too high (its even
   // partials are all there): its lower octaves whose fundamental shows as
-  // a peak count as well.
-  std::erase_if(notes_, [this](const TSoundingNote& n) {
+  // a peak count as well. A note on the 3rd or 5th partial whose peak
+  // stands well above what the lower note's neighbouring partials predict
+  // for it is played as well, and stays.
+  std::erase_if(notes_, [this, peaks](const TSoundingNote& n) {
     for (const TSoundingNote& m : notes_) {
       if (n.Salience >= kHarmonicShare * m.Salience) continue;
       for (int base = m.Note; base >= kLowestNote; base -= 12) {
@@ -147,7 +164,9 @@ std::span<const TSoundingNote> TNoteEstimator::Estimate(std::span<const TSpectra
         const double h = std::exp2(distance / 12.0);
         const double nearest = std::round(h);
         const bool octave = (static_cast<long>(nearest) & (static_cast<long>(nearest) - 1)) == 0;
-        if (!octave && std::abs(12.0 * std::log2(h / nearest)) < kToleranceSemitones) return true;
+        if (!octave && std::abs(12.0 * std::log2(h / nearest)) < kToleranceSemitones &&
+            (nearest > 5.0 || PartialExcess(peaks, n.Note, base, static_cast<int>(nearest)) <= kAbovePartial))
+          return true;
       }
     }
     return false;
@@ -155,7 +174,8 @@ std::span<const TSoundingNote> TNoteEstimator::Estimate(std::span<const TSpectra
   // A note a twelfth (or two octaves and a major third) above a note whose
   // octave shows and whose fundamental does not: its partials are that
   // note's 3rd, 6th, 9th ... (5th, 10th ...). Which of the two sounds is
-  // left to the chord that explains the others.
+  // left to the chord that explains the others, unless the note's peak
+  // stands well above what that note's partials predict for it.
   for (TSoundingNote& n : notes_) {
     for (std::size_t k = 0; k < n.PartialOf.size(); ++k) {
       const int below = n.Note - (k == 0 ? 19 : 28);
@@ -165,6 +185,8 @@ std::span<const TSoundingNote> TNoteEstimator::Estimate(std::span<const TSpectra
       if (row[1] < 0) continue;
       const double octave = peaks[static_cast<std::size_t>(row[1])].Amplitude;
       if (row[0] >= 0 && peaks[static_cast<std::size_t>(row[0])].Amplitude >= kMissingFundamental * octave) continue;
+      const double excess = PartialExcess(peaks, n.Note, below, k == 0 ? 3 : 5);
+      if (excess > kAbovePartial) continue;
       n.PartialOf[k] = below;
     }
   }

@@ -52,6 +52,11 @@ class TNoteEstimator {
   // A fundamental counts as missing below this share of its octave's
   // amplitude (PartialOf).
   static constexpr double kMissingFundamental = 0.1;
+  // A note on a lower note's 3rd or 5th partial whose peak exceeds this
+  // multiple of the geometric mean of that partial's two neighbours (the
+  // lower note's partials just below and above it) is played itself: it is
+  // neither dropped as that partial nor read as possibly standing for it.
+  static constexpr double kAbovePartial = 4.0;
 
   // The notes sounding in peaks (rising pitch), strongest first. The span is
   // valid until the next call.
@@ -62,6 +67,11 @@ class TNoteEstimator {
   // Lowers the partials of candidate (index from kLowestNote) from
   // firstHarmonic (0: all; 2: the odd ones from the third) to a smooth envelope.
   void Cancel(int candidate, int firstHarmonic);
+  // note's own peak amplitude over what base's partial harmonic (1 = the
+  // fundamental, 2..kHarmonics - 1) would be, predicted as the geometric
+  // mean of base's partials harmonic - 1 and harmonic + 1 in peaks; -1 when
+  // a peak is missing. Notes are MIDI, kLowestNote..kHighestNote.
+  double PartialExcess(std::span<const TSpectralPeak> peaks, int note, int base, int harmonic) const;
   std::array<std::array<int, kHarmonics>, kCandidates> match_{};  // peak index per partial, -1 none
   std::vector<double> amplitude_;  // compressed, reduced as notes are taken
   std::vector<TSoundingNote> notes_;

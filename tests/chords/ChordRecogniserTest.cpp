@@ -18,6 +18,7 @@
 #include "chords/ChordLibrary.h"
 #include "chords/ChordMatch.h"
 #include "chords/ChordRecogniser.h"
+#include "chords/NoteEstimator.h"
 #include "chords/SpectralPeaks.h"
 #include "synth/PluckedString.h"
 
@@ -327,6 +328,31 @@ TEST(ChordMatch, noteATwelfthAboveAMissingFundamental_standsForThatNote) {
     for (const auto& [pc, of] : c.partial) partialOf[static_cast<std::size_t>(pc)] |= static_cast<TPitchClasses>(1u << of);
     const int chord = MatchChord(Library(), w, c.lowest, partialOf);
     EXPECT_EQ(chord < 0 ? std::string() : Library()[static_cast<std::size_t>(chord)].Name, c.named) << c.what;
+  }
+}
+
+// A low C3 with smoothly falling partials (0.2 / h); a G4 on its 3rd
+// partial, with partials of its own on C3's 6th, 9th and 12th, weaker than
+// C3: at the partial's level it is the partial, well above it a played note.
+TEST(NoteEstimator, noteOnALowerNotesThirdPartial_keptOnlyWhenLouderThanThePartialWouldBe) {
+  const struct {
+    const char* what;
+    double g4;  // the G4's fundamental amplitude, its partials falling as 1 / h
+    bool kept;
+  } cases[] = {
+      {"no G4 beyond the partial", 0.0, false},
+      {"G4 several times louder than the partial", 0.25, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<TSpectralPeak> peaks;
+    for (int h = 1; h <= 12; ++h)
+      peaks.push_back({48.0 + 12.0 * std::log2(h), 0.2 / h + (h % 3 == 0 ? c.g4 / (h / 3) : 0.0)});
+    TNoteEstimator estimator;
+    const std::span<const TSoundingNote> notes = estimator.Estimate(peaks);
+    ASSERT_FALSE(notes.empty()) << c.what;
+    EXPECT_EQ(notes.front().Note, 48) << c.what;
+    const bool kept = std::any_of(notes.begin(), notes.end(), [](const TSoundingNote& n) { return n.Note == 67; });
+    EXPECT_EQ(kept, c.kept) << c.what;
   }
 }
 
