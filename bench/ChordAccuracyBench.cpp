@@ -153,8 +153,7 @@ void Score(const TClip& clip, const TTimeline& t, const std::vector<TChordTempla
   }
 }
 
-void Print(const char* what, const TTally& r, const TTally& b) {
-  std::printf("%s\n", what);
+void PrintStrums(const TTally& r, const TTally& b) {
   std::printf("  right name 0.4 s after the attack   %6.1f %%   %6.1f %%   (goal >= 95 %%; %d strums)\n",
               Percent(r.EarlyRight, r.Strums), Percent(b.EarlyRight, b.Strums), r.Strums);
   std::printf("  right name 1.5 s after the attack   %6.1f %%   %6.1f %%   (goal >= 97 %%)\n",
@@ -163,6 +162,12 @@ void Print(const char* what, const TTally& r, const TTally& b) {
               Quantile(b.FirstMs, 0.5));
   std::printf("  first right name, 90th pct (ms)     %8.0f   %8.0f\n", Quantile(r.FirstMs, 0.9),
               Quantile(b.FirstMs, 0.9));
+}
+
+void Print(const char* what, const TTally& r, const TTally& b) {
+  std::printf("%s\n", what);
+  // A group of silence and noise stretches alone has no strums to score.
+  if (r.Strums > 0) PrintStrums(r, b);
   if (r.Stretches > 0)
     std::printf("  unnamed stretches                   %6.1f %%   %6.1f %%   (goal >= 98 %%; %d stretches)\n",
                 Percent(r.Quiet, r.Stretches), Percent(b.Quiet, b.Stretches), r.Stretches);
