@@ -233,29 +233,35 @@ std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<c
 // strings above (E1 on A1's 3rd, 6th, ... a fourth above) has none.
 bool HasOwnPartials(const std::vector<TStringSeries>& series, std::size_t s, const TStrumSpectrum& spectrum) {
   const double resolution = spectrum.ResolutionHz();
-  // 0: no peak there; 1: a peak that a heard string above claims with its
-  // fundamental (an octave above); 2: one claimed otherwise; 3: one of its own.
+  // What a peak near a partial is, in the order of the claims the strings
+  // above lay on it: the strongest claim wins.
+  enum class TClaim { NoPeak, OctaveAbove, Claimed, Own };
   auto partial = [&](int j) {
     const double hz = series[s].PartialHz(j);
     const std::optional<TSpectralPeak> peak = TStrumSpectrum::PeakNear(
         spectrum.Magnitudes(), spectrum.BinHz(), hz, std::max(kClaimResolutions * resolution, hz * kClaimShare));
-    if (!peak || peak->Amplitude * peak->Amplitude < kUnclaimedShare * series[s].OwnEnergy) return 0;
+    if (!peak || peak->Amplitude * peak->Amplitude < kUnclaimedShare * series[s].OwnEnergy) return TClaim::NoPeak;
     const double near = std::max(kClaimResolutions * resolution, peak->Hz * kClaimShare);
-    int claim = 3;
+    TClaim claim = TClaim::Own;
     for (std::size_t u = s + 1; u < series.size(); ++u) {
       if (!series[u].Heard) continue;
       for (int k = 1; k <= kMostPartials; ++k)
-        if (std::abs(series[u].PartialHz(k) - peak->Hz) <= near) claim = std::min(claim, k == 1 ? 1 : 2);
+        if (std::abs(series[u].PartialHz(k) - peak->Hz) <= near)
+          claim = std::min(claim, k == 1 ? TClaim::OctaveAbove : TClaim::Claimed);
     }
     return claim;
   };
-  for (int j = 1; j <= kOwnPartials; ++j)
-    if (partial(j) == 3) return true;
+  TClaim second = TClaim::NoPeak;
+  for (int j = 1; j <= kOwnPartials; ++j) {
+    const TClaim claim = partial(j);
+    if (claim == TClaim::Own) return true;
+    if (j == 2) second = claim;
+  }
   // A string an octave above shares every even partial: when it claims the
-  // 2nd, the odd partials tell the two apart.
-  if (partial(2) != 1) return false;
+  // 2nd with its fundamental, the odd partials tell the two apart.
+  if (second != TClaim::OctaveAbove) return false;
   for (const int j : kOddPartials)
-    if (partial(j) == 3) return true;
+    if (partial(j) == TClaim::Own) return true;
   return false;
 }
 
