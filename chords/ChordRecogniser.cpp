@@ -126,20 +126,20 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
   hopEnergy_.push_back(energy);
   if (hopEnergy_.size() > kEnergyHistory) hopEnergy_.erase(hopEnergy_.begin());
 
-  // What the frame names.
-  const bool silent = MeanSquare(history_) < silence;
+  // What the frame names. Less than a frame since the attack: the sound
+  // since the attack alone, whose level is also what tells silence.
+  const double sinceAttack = attackSeconds_ < 0.0 ? kFrameSeconds : now - attackSeconds_;
+  const bool young = sinceAttack < kFrameSeconds;
+  const auto recent = static_cast<std::size_t>(std::lround(std::max(sinceAttack, kLeastRecentSeconds) * rate_));
+  const std::span<const float> analysed =
+      young ? std::span<const float>(history_).last(std::min(recent, history_.size())) : std::span<const float>(history_);
+  const bool silent = MeanSquare(analysed) < silence;
   int chord = -1;
   TPitchClasses heard = 0;
   std::array<float, 128> level{};
   TPitchClasses rising = 0;  // pitch classes of notes whose peaks rose over the last kRiseHops hops
-  // Less than a frame since the attack: the sound since the attack alone.
-  const double sinceAttack = attackSeconds_ < 0.0 ? kFrameSeconds : now - attackSeconds_;
-  const bool young = sinceAttack < kFrameSeconds;
   if (!silent) {
-    const auto recent = static_cast<std::size_t>(std::lround(std::max(sinceAttack, kLeastRecentSeconds) * rate_));
-    const std::span<const TSpectralPeak> peaks =
-        young ? peaks_.AnalyseRecent(std::span<const float>(history_).last(std::min(recent, history_.size())))
-              : peaks_.Analyse(history_);
+    const std::span<const TSpectralPeak> peaks = young ? peaks_.AnalyseRecent(analysed) : peaks_.Analyse(analysed);
     for (const TSpectralPeak& p : peaks) {
       const long note = std::lround(p.Pitch);
       if (note < 0 || note >= 128) continue;
@@ -192,7 +192,9 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
 
   if (silent) {
     if (named_ >= 0) Tell(-1, frameMiddle, events);
-    attackSettled_ = true;
+    // Within a frame of an attack a silent frame is a soft start, whose
+    // sound since the attack is still faint: the attack's time goes on.
+    if (!young) attackSettled_ = true;
     foreignHops_ = 0;
     foreignRose_ = false;
     return;

@@ -194,6 +194,22 @@ TEST(EarlyName, strumReadFromItsOwnSound_namedWithinAFrameNeverBeforeTheLeastSou
   }
 }
 
+// A strum that starts softly (its first 40 ms 30 dB below the rest, as a
+// lightly brushed first string): the frames just after the attack hold
+// mostly the silence before it, yet its time goes on, and the chord is
+// named from the attack within a frame.
+TEST(EarlyName, softStart_namedFromTheAttackWithinAFrame) {
+  const double lead = 0.3;
+  std::vector<float> samples = Render({Notes("x 3 2 0 1 0"), false, 0.015}, lead, 1.2);
+  for (std::size_t i = static_cast<std::size_t>(lead * kRate); i < static_cast<std::size_t>((lead + 0.04) * kRate); ++i)
+    samples[i] *= 0.03f;
+  const std::vector<TChordEvent> events = Recognise(samples);
+  ASSERT_FALSE(events.empty());
+  EXPECT_TRUE(Right(events.front(), ClassesOf(Notes("x 3 2 0 1 0")))) << events.front().Name;
+  EXPECT_NEAR(events.front().Seconds, lead, 0.03) << "the chord starts at the attack";
+  EXPECT_LT(events.front().DecidedSeconds, lead + TChordRecogniser::kFrameSeconds + 0.04);
+}
+
 // The sound since an attack read alone under the low-delay window: 0.1 s of
 // a low E (82.4 Hz, with its octave) after silence shows both, at the
 // amplitudes Analyse gives a whole frame of it.
