@@ -120,6 +120,8 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
       toldSinceAttack_ = false;
       candidateHops_ = 0;
       votes_.clear();
+      ring_.clear();
+      ringFrames_ = 0;
     }
     lastOnsetSeconds_ = now;
   }
@@ -195,6 +197,8 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
     // Within a frame of an attack a silent frame is a soft start, whose
     // sound since the attack is still faint: the attack's time goes on.
     if (!young) attackSettled_ = true;
+    ring_.clear();
+    ringFrames_ = 0;
     foreignHops_ = 0;
     foreignRose_ = false;
     return;
@@ -233,6 +237,29 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
         Tell(-1, attackSeconds_, events);
         events.back().Heard = heard;
       }
+    }
+  }
+  // The ring after the attack's time: a name that its frames hardly ever
+  // read gives way to the one that nearly all of them read (the attack's
+  // frames, with strings still arriving and transients, misled the name).
+  if (chord >= 0) {
+    ++ringFrames_;
+    int top = 0, mine = 0;
+    bool found = false;
+    for (auto& [c, n] : ring_) {
+      if (c == chord) {
+        found = true;
+        top = ++n;
+      }
+      if (c == named_) mine = n;
+    }
+    if (!found) ring_.emplace_back(chord, top = 1);
+    if (chord != named_ && ringFrames_ >= kRingFrames && top >= kRingShare * ringFrames_ &&
+        mine <= kRingNamedShare * ringFrames_) {
+      Tell(chord, attackSeconds_, events);
+      events.back().Heard = heard;
+      foreignHops_ = 0;
+      return;
     }
   }
   if (named_ >= 0) {

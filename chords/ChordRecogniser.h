@@ -28,6 +28,9 @@
 //    them rose (its peak kRiseRatio times stronger than kRiseHops before):
 //    in a ringing chord every partial decays, so a partial that outlasts
 //    its note and reads as a note of its own never starts a change;
+//  - in the ring after the attack's time, a name that the frames hardly
+//    ever read gives way to the one nearly all of them read (kRingFrames),
+//    told with the attack's time;
 //  - no name is told when no chord sounds: silence (below kSilenceDb), an
 //    attack that names nothing within kAttackSeconds (a single note,
 //    noise, when the notes heard then do not fit the chord named before).
@@ -75,6 +78,12 @@ class TChordRecogniser {
   static constexpr int kChangeHops = 10;            // a change without an attack holds this many hops
   static constexpr int kRiseHops = 8;               // hops over which a new note's rise is measured
   static constexpr double kRiseRatio = 2.0;         // peak amplitude growth that makes a note new
+  // After the attack's time, once this many frames named a chord, the chord
+  // named by at least kRingShare of them replaces a name that at most
+  // kRingNamedShare of them read.
+  static constexpr int kRingFrames = 80;
+  static constexpr double kRingShare = 0.9;
+  static constexpr double kRingNamedShare = 0.05;
 
   // chords: the library's chords (ReadChordLibrary); sampleRate: 8000 ..
   // 96000 Hz, else std::invalid_argument.
@@ -125,6 +134,10 @@ class TChordRecogniser {
   // The strongest peak within half a semitone of every MIDI note (0..127),
   // for the last kRiseHops + 1 hops, oldest first.
   std::vector<std::array<float, 128>> levels_;
+  // Since the attack's time ended (until silence or the next attack), the
+  // frames that named a chord: how many for each chord (index), and in all.
+  std::vector<std::pair<int, int>> ring_;
+  int ringFrames_ = 0;
 };
 
 }  // namespace tavro

@@ -272,6 +272,32 @@ TEST(ChordChanges, newStrumAndSilence_toldInOrderWithTimes) {
   for (std::size_t i = 1; i < events.size(); ++i) EXPECT_GE(events[i].Seconds, events[i - 1].Seconds);
 }
 
+// An Em strum (up) with a C4 that sounds through the attack's time and is
+// then damped (a string brushed by mistake): the attack names Cmaj7 (Em
+// with C), the ring that follows reads Em alone, and the name gives way to
+// Em, told from the strum's attack.
+TEST(ChordChanges, noteDampedAfterTheAttack_ringNamesTheChord) {
+  const double lead = 0.3, damped = lead + TChordRecogniser::kAttackSeconds - 0.08;
+  const int extra = 60;
+  const std::vector<int> notes = Notes("0 2 2 0 0 0");
+  std::vector<float> samples = Render({notes, true}, lead, 3.0);
+  const std::vector<float> ghost = Render({{extra}}, lead, 3.0, 9);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    samples[i] += 2.0f * ghost[i] * static_cast<float>(std::clamp((damped - t) / 0.01, 0.0, 1.0));
+  }
+  const std::vector<TChordEvent> events = Recognise(samples);
+  const TChordEvent* early = At(events, damped);
+  ASSERT_NE(early, nullptr);
+  std::vector<int> with = notes;
+  with.push_back(extra);
+  EXPECT_TRUE(Right(*early, ClassesOf(with))) << early->Name;
+  const TChordEvent* late = At(events, 2.2);
+  ASSERT_NE(late, nullptr);
+  EXPECT_TRUE(Right(*late, ClassesOf(notes))) << late->Name;
+  EXPECT_NEAR(late->Seconds, lead, 0.03) << "the same strum, named anew from its attack";
+}
+
 TEST(ChordLibrary, templatesFromFingerings_fifthOptionalRootAndBass) {
   const std::optional<TChordTemplate> c7 = MakeChordTemplate(2, "C7", {3, 5, 3, 5, 3, 99});  // x 3 5 3 5 3
   ASSERT_TRUE(c7.has_value());
