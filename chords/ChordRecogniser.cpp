@@ -90,6 +90,11 @@ void TChordRecogniser::FeedAnalysed(std::span<const float> block, std::vector<TC
   }
 }
 
+TPitchClasses TChordRecogniser::NotesOf(int chord) const {
+  const TChordTemplate& c = chords_[static_cast<std::size_t>(chord)];
+  return static_cast<TPitchClasses>(c.Required | c.Optional);
+}
+
 void TChordRecogniser::Tell(int chord, double seconds, std::vector<TChordEvent>& events) {
   TChordEvent event;
   event.Seconds = std::max(seconds, lastEventSeconds_);
@@ -120,8 +125,7 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
       toldSinceAttack_ = false;
       candidateHops_ = 0;
       votes_.clear();
-      ring_.clear();
-      ringFrames_ = 0;
+      ring_.Clear();
     }
     lastOnsetSeconds_ = now;
   }
@@ -197,8 +201,7 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
     // Within a frame of an attack a silent frame is a soft start, whose
     // sound since the attack is still faint: the attack's time goes on.
     if (!young) attackSettled_ = true;
-    ring_.clear();
-    ringFrames_ = 0;
+    ring_.Clear();
     foreignHops_ = 0;
     foreignRose_ = false;
     return;
@@ -220,6 +223,7 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
         Tell(chord, attackSeconds_, events);
         events.back().Heard = heard;
         toldSinceAttack_ = true;
+        ring_.ToldInAttack(NotesOf(chord));
       }
     }
     foreignHops_ = 0;
@@ -239,24 +243,11 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
       }
     }
   }
-  // The ring after the attack's time: a name that its frames hardly ever
-  // read gives way to the one that nearly all of them read (the attack's
-  // frames, with strings still arriving and transients, misled the name).
+  // The ring after the attack's time may rename the strum (TChordRing).
   if (chord >= 0) {
-    ++ringFrames_;
-    int top = 0, mine = 0;
-    bool found = false;
-    for (auto& [c, n] : ring_) {
-      if (c == chord) {
-        found = true;
-        top = ++n;
-      }
-      if (c == named_) mine = n;
-    }
-    if (!found) ring_.emplace_back(chord, top = 1);
-    if (chord != named_ && ringFrames_ >= kRingFrames && top >= kRingShare * ringFrames_ &&
-        mine <= kRingNamedShare * ringFrames_) {
-      Tell(chord, attackSeconds_, events);
+    const int renamed = ring_.Count(chord, NotesOf(chord), named_, named_ < 0 ? 0 : NotesOf(named_));
+    if (renamed >= 0) {
+      Tell(renamed, attackSeconds_, events);
       events.back().Heard = heard;
       foreignHops_ = 0;
       return;

@@ -29,8 +29,9 @@
 //    in a ringing chord every partial decays, so a partial that outlasts
 //    its note and reads as a note of its own never starts a change;
 //  - in the ring after the attack's time, a name that the frames hardly
-//    ever read gives way to the one nearly all of them read (kRingFrames),
-//    told with the attack's time;
+//    ever read gives way to the one nearly all of them read, unless that
+//    one adds a note no name of the attack had (TChordRing), told with the
+//    attack's time;
 //  - no name is told when no chord sounds: silence (below kSilenceDb), an
 //    attack that names nothing within kAttackSeconds (a single note,
 //    noise, when the notes heard then do not fit the chord named before).
@@ -44,6 +45,7 @@
 
 #include "chords/ChordLibrary.h"
 #include "chords/ChordMatch.h"
+#include "chords/ChordRing.h"
 #include "chords/NoteEstimator.h"
 #include "chords/SpectralPeaks.h"
 #include "tuner/Decimator.h"
@@ -78,12 +80,6 @@ class TChordRecogniser {
   static constexpr int kChangeHops = 10;            // a change without an attack holds this many hops
   static constexpr int kRiseHops = 8;               // hops over which a new note's rise is measured
   static constexpr double kRiseRatio = 2.0;         // peak amplitude growth that makes a note new
-  // After the attack's time, once this many frames named a chord, the chord
-  // named by at least kRingShare of them replaces a name that at most
-  // kRingNamedShare of them read.
-  static constexpr int kRingFrames = 80;
-  static constexpr double kRingShare = 0.9;
-  static constexpr double kRingNamedShare = 0.05;
 
   // chords: the library's chords (ReadChordLibrary); sampleRate: 8000 ..
   // 96000 Hz, else std::invalid_argument.
@@ -101,6 +97,8 @@ class TChordRecogniser {
   void AnalyseFrame(std::vector<TChordEvent>& events);
   void FeedAnalysed(std::span<const float> block, std::vector<TChordEvent>& events);
   void Tell(int chord, double seconds, std::vector<TChordEvent>& events);
+  // The pitch classes of chord (an index into chords_).
+  TPitchClasses NotesOf(int chord) const;
 
   std::vector<TChordTemplate> chords_;
   double inputRate_;
@@ -134,10 +132,8 @@ class TChordRecogniser {
   // The strongest peak within half a semitone of every MIDI note (0..127),
   // for the last kRiseHops + 1 hops, oldest first.
   std::vector<std::array<float, 128>> levels_;
-  // Since the attack's time ended (until silence or the next attack), the
-  // frames that named a chord: how many for each chord (index), and in all.
-  std::vector<std::pair<int, int>> ring_;
-  int ringFrames_ = 0;
+  // The frames since the attack's time ended (until silence or the next attack).
+  TChordRing ring_;
 };
 
 }  // namespace tavro
