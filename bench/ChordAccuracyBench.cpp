@@ -16,8 +16,8 @@
 //   - cost: the analysis alone, as a multiple of real time on one core; and
 //     tavro-scan --chords as a whole process on a 60 s file of these strums
 //     (44.1 kHz 16-bit stereo WAV), median and range of 5 runs; goal >= 100x.
-// TAVRO_BENCH_SOUND_FONTS names a folder to look for FluidR3_GM.sf2 and
-// MuseScore_General_Full.sf3 in when they are not installed;
+// TAVRO_BENCH_SOUND_FONTS adds sound fonts or folders to find Debian's in
+// (bench/SoundFonts);
 // TAVRO_BENCH_VERBOSE=1 lists every miss of the recogniser and breaks the
 // misses down by cause (bench/chords/MissBreakdown). Run by scripts/bench.sh.
 #include <sndfile.h>
@@ -233,7 +233,7 @@ int main() {
     bass[v] = *std::min_element(notes.begin(), notes.end()) % 12;
     ++bySource[voicings[v].Source];
   }
-  const std::vector<TSoundFont> fonts = ChordSoundFonts();
+  const std::vector<TSoundFont> fonts = BenchSoundFonts();
   if (fonts.empty()) {
     std::fprintf(stderr, "bench_chord_accuracy: no sound font found\n");
     return 1;

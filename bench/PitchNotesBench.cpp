@@ -99,7 +99,7 @@ std::vector<TSampledNote> RenderAll(const std::vector<TSoundFont>& fonts, TCaptu
 }  // namespace
 
 int main() {
-  const std::vector<TSoundFont> fonts = DebianSoundFonts();
+  const std::vector<TSoundFont> fonts = BenchSoundFonts();
   std::printf("sound fonts:");
   for (const TSoundFont& font : fonts) std::printf(" %s", font.Name.c_str());
   std::printf("\nprograms:");

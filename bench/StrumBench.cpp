@@ -1,7 +1,6 @@
 // bench_strum: the strum analyser on strums of sampled guitars and basses
-// (every General MIDI sound font Debian packages that is installed:
-// TimGM6mb, FluidR3, MuseScore General; more with TAVRO_BENCH_SOUND_FONTS=
-// "Name=path;...") and of synthetic stiff strings (bench/strum/StrumTakes),
+// (the General MIDI sound fonts of bench/SoundFonts: TimGM6mb, FluidR3,
+// MuseScore General, and more with TAVRO_BENCH_SOUND_FONTS="Name=path;...") and of synthetic stiff strings (bench/strum/StrumTakes),
 // beside a naive baseline in the same run: one long FFT of each strum's
 // ringing (from 0.1 s after its true onset to the next), the strongest peak
 // within 1.1 semitones of each string's target, "not heard" when that peak
@@ -312,17 +311,7 @@ TScanTime TimeScan(const std::string& path) {
 int main(int argc, char** argv) {
   gVerbose = (argc > 1 && std::string(argv[1]) == "--verbose") ||
              (std::getenv("TAVRO_BENCH_VERBOSE") != nullptr && std::string(std::getenv("TAVRO_BENCH_VERBOSE")) == "1");
-  std::vector<TSoundFont> fonts = DebianSoundFonts();
-  if (const char* extra = std::getenv("TAVRO_BENCH_SOUND_FONTS")) {
-    std::string list = extra;
-    for (std::size_t at = 0; at < list.size();) {
-      const std::size_t end = std::min(list.find(';', at), list.size());
-      const std::string item = list.substr(at, end - at);
-      const std::size_t eq = item.find('=');
-      if (eq != std::string::npos) fonts.push_back({item.substr(0, eq), item.substr(eq + 1)});
-      at = end + 1;
-    }
-  }
+  const std::vector<TSoundFont> fonts = BenchSoundFonts();
   std::vector<std::vector<TStrumTake>> sources;
   std::vector<TStrumTake> sampled;
   for (const TSoundFont& font : fonts) {

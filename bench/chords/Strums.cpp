@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <set>
 
@@ -99,25 +98,6 @@ std::vector<TVoicing> BenchVoicings(const std::vector<TFrets>& chordFile) {
     }
   }
   return voicings;
-}
-
-std::vector<TSoundFont> ChordSoundFonts() {
-  const TSoundFont candidates[] = {
-      {"TimGM6mb", "/usr/share/sounds/sf2/TimGM6mb.sf2"},
-      {"FluidR3", "/usr/share/sounds/sf2/FluidR3_GM.sf2"},
-      {"MuseScore", "/usr/share/sounds/sf3/MuseScore_General_Full.sf3"},
-  };
-  const char* extra = std::getenv("TAVRO_BENCH_SOUND_FONTS");
-  std::vector<TSoundFont> fonts;
-  for (const TSoundFont& font : candidates) {
-    if (std::filesystem::exists(font.Path)) {
-      fonts.push_back(font);
-    } else if (extra != nullptr) {
-      const std::filesystem::path there = std::filesystem::path(extra) / std::filesystem::path(font.Path).filename();
-      if (std::filesystem::exists(there)) fonts.push_back({font.Name, there.string()});
-    }
-  }
-  return fonts;
 }
 
 namespace {

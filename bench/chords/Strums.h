@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/SoundFonts.h"
+
 namespace tavro::bench {
 
 inline constexpr double kStrumRate = 44100.0;
@@ -43,14 +45,6 @@ struct TClip {
   double AttackSeconds = 0.0;  // first sound of a strum or note
   std::vector<float> Samples;  // mono, -1..1, at kStrumRate
 };
-
-struct TSoundFont {
-  std::string Name, Path;
-};
-
-// The Debian sound fonts found at their installed paths, or in the folder
-// TAVRO_BENCH_SOUND_FONTS (the same file names) when set.
-std::vector<TSoundFont> ChordSoundFonts();
 
 // Two strums of every voicing and one single note of each of a spread of
 // notes on font; empty when FluidSynth cannot load it. seed: the random

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 namespace tavro::bench {
 
@@ -66,18 +65,6 @@ bool TSampledNote::Sounding(double t) const {
   if (t < OnsetSeconds || t > ReleaseSeconds || Envelope.empty()) return false;
   const auto i = std::min(Envelope.size() - 1, static_cast<std::size_t>(std::lround(t / kEnvelopeStepSeconds)));
   return Envelope[i] >= PeakRms * std::pow(10.0, -kSoundingDb / 20.0);
-}
-
-std::vector<TSoundFont> DebianSoundFonts() {
-  const TSoundFont candidates[] = {
-      {"TimGM6mb", "/usr/share/sounds/sf2/TimGM6mb.sf2"},
-      {"FluidR3", "/usr/share/sounds/sf2/FluidR3_GM.sf2"},
-      {"MuseScore", "/usr/share/sounds/sf3/MuseScore_General_Full.sf3"},
-  };
-  std::vector<TSoundFont> fonts;
-  for (const TSoundFont& font : candidates)
-    if (std::filesystem::exists(font.Path)) fonts.push_back(font);
-  return fonts;
 }
 
 std::vector<TInstrument> GuitarsAndBasses() {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/SoundFonts.h"
+
 namespace tavro::bench {
 
 struct TInstrument {
@@ -20,11 +22,6 @@ struct TInstrument {
   int Program = 24;   // General MIDI program, 0-based
   int LowNote = 40;   // MIDI notes played, inclusive
   int HighNote = 85;
-};
-
-struct TSoundFont {
-  std::string Name;  // short label for the tables
-  std::string Path;
 };
 
 enum class TCaptureFormat { SixteenBit44100, EightBit11025, EightBit11025Direct };
@@ -49,11 +46,6 @@ struct TSampledNote {
 inline constexpr double kSoundingDb = 40.0;
 inline constexpr double kEnvelopeStepSeconds = 0.005;
 
-// TimGM6mb (timgm6mb-soundfont), FluidR3 (fluid-soundfont-gm) and MuseScore
-// General (musescore-general-soundfont, derived from FluidR3; scripts/setup.sh
-// leaves it out because it takes over FluidSynth's default sound font), each
-// when installed.
-std::vector<TSoundFont> DebianSoundFonts();
 std::vector<TInstrument> GuitarsAndBasses();
 
 // Every note of every instrument on font, in format. Empty when FluidSynth
