@@ -25,6 +25,7 @@ struct TStringSeries {
   std::vector<TSeriesPartial> Partials;  // by Number, ascending
   bool Heard = false;
   double OwnEnergy = 0.0;  // of the partials that decide "heard"
+  double UpperEnergy = 0.0;  // the part of OwnEnergy in the partials above the first
   double PartialHz(int j) const { return j * F * (1.0 + B * j * j); }
 };
 

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "synth/StiffStrings.h"
+#include "tuner/Decimator.h"
 #include "tuner/PitchEstimator.h"
 #include "tuner/StrumAnalyser.h"
+#include "tuner/StrumSpectrum.h"
+#include "tuner/StrumStrings.h"
 #include "tuner/Tunings.h"
 
 namespace tavro {
@@ -23,6 +26,7 @@ struct TCase {
   double Inharmonicity;        // B of every string
   double SpreadSeconds;        // between two strings' attacks; negative: an up strum
   double LowestDecaySeconds = 4.0;  // the lowest string's time to fall by 60 dB (the others' 4 s)
+  double LowestRolloff = 1.0;       // the lowest string's partials fall as 1 / j^this (the others' 1 or 1.4)
 };
 
 // What the tuner's estimator reads on the string alone: the median of its
@@ -57,7 +61,10 @@ std::vector<float> Strum(const TCase& c, const TTuning& tuning, std::vector<doub
     s.Level = 0.12 + 0.05 * static_cast<double>((i * 7) % 3);
     s.PickPosition = 0.13 + 0.02 * static_cast<double>(i);
     s.Rolloff = i < 3 ? 1.0 : 1.4;
-    if (i == 0) s.DecaySeconds = c.LowestDecaySeconds;
+    if (i == 0) {
+      s.DecaySeconds = c.LowestDecaySeconds;
+      s.Rolloff = c.LowestRolloff;
+    }
     bool left = false;
     for (const int l : c.LeftOut) left = left || l == static_cast<int>(i);
     truthHz[i] = left ? 0.0 : AloneHz(s, c.Rate);
@@ -244,6 +251,36 @@ TEST(StrumAnalyser, FaintFundamentalUnderAStringAnOctaveAboveIsHeard) {
   ASSERT_TRUE(low.Heard);
   EXPECT_NEAR(low.Cents, 2.0, 1.0);
   EXPECT_TRUE(readings.back().Strings[4].Heard);
+}
+
+// A string whose last reading lies on a lower string's partial (a short
+// first stretch could not part them) moves to the fundamental in its band
+// whose partials above the first are its own, even when that one lies on a
+// lower partial too: A3 14 cents sharp, 2 cents above A2's 2nd partial,
+// followed from D2's 3rd (D2 55 cents flat, with partials as loud as its
+// fundamental, as a guitar body leaves a low string's).
+TEST(StrumAnalyser, StringFollowedOntoALowerPartialMovesToItsOwnSeries) {
+  const TCase c{"DADGAD", 440.0, 44100.0, {-55, 12, 4, -12, 14, 63}, {}, 1e-4, 0.02, 4.0, 0.0};
+  const TTuning& tuning = *FindTuning(c.Tuning);
+  std::vector<double> truth;
+  const std::vector<float> audio = Strum(c, tuning, truth);
+  const int factor = 4;
+  const TDecimator decimator(factor);
+  std::vector<float> decimated;
+  for (std::size_t at = static_cast<std::size_t>(0.5 * c.Rate); at < static_cast<std::size_t>(2.0 * c.Rate); at += factor)
+    decimated.push_back(decimator.At(audio, at));
+  TStrumSpectrum spectrum;
+  spectrum.Analyse(decimated, c.Rate / factor);
+  std::vector<double> targets;
+  for (const int note : tuning.Strings) targets.push_back(NoteHz(note, c.A4));
+  const double highestHz = 0.36 * c.Rate / factor;
+  std::vector<double> previous;
+  for (const TStringMeasure& m : MeasureStrings(spectrum, targets, highestHz)) previous.push_back(m.Heard ? m.Hz : 0.0);
+  ASSERT_NEAR(CentsBetween(previous[4], truth[4]), 0.0, 1.0);
+  previous[4] = 3.0 * truth[0];  // D2's 3rd
+  const std::vector<TStringMeasure> followed = MeasureStrings(spectrum, targets, highestHz, previous);
+  ASSERT_TRUE(followed[4].Heard);
+  EXPECT_NEAR(CentsBetween(followed[4].Hz, truth[4]), 0.0, 1.0);
 }
 
 TEST(StrumAnalyser, RefusesWhatItCannotAnalyse) {
