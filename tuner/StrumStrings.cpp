@@ -333,6 +333,7 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
       Fit(again, true);
       refit[s] = again;
     }
+    FindReadingPartials(refit[s], series, s, spectrum, masked, highestHz);
   }
   std::vector<TStringMeasure> result(count);
   for (std::size_t s = 0; s < count; ++s) {

@@ -190,6 +190,47 @@ TEST(StrumAnalyser, LoneToneAtAnOctaveOfAStringLeftOutIsNotHeard) {
     EXPECT_EQ(readings.back().Strings[i].Heard, truth[i] > 0.0) << "string " << i << " reads " << readings.back().Strings[i].Hz;
 }
 
+// A sampled string's partials are not always whole multiples (its pitch
+// drifts while it rings): A2 with a faint fundamental and its 2nd partial,
+// the strongest, 8 cents sharp of twice the fundamental, the others at
+// whole multiples. A tuner reads that 2nd partial, halved, on the string
+// alone; so does the analyser in a strum, though the series' fit puts the
+// 2nd partial 8 cents lower.
+TEST(StrumAnalyser, StrongestPartialOffTheSeriesIsReadAsTheTunerReadsIt) {
+  const TCase c{"Standard E", 440.0, 44100.0, {-5, 0, 6, -3, 2, 4}, {1}, 1e-4, 0.02};
+  const TTuning& tuning = *FindTuning(c.Tuning);
+  std::vector<double> truth;
+  std::vector<float> audio = Strum(c, tuning, truth);
+  const double f = NoteHz(tuning.Strings[1], c.A4) * std::exp2(-20.0 / 1200.0), start = 0.32;
+  const double amplitudes[] = {0.002, 0.05, 0.04, 0.035, 0.03, 0.025, 0.02, 0.015, 0.01, 0.008};
+  std::vector<float> alone(audio.size(), 0.0f);
+  for (std::size_t i = static_cast<std::size_t>(start * c.Rate); i < audio.size(); ++i) {
+    const double t = static_cast<double>(i) / c.Rate - start;
+    double sum = 0.0;
+    for (int j = 1; j <= 10; ++j) {
+      const double hz = j * f * (j == 2 ? std::exp2(8.0 / 1200.0) : 1.0);
+      sum += amplitudes[j - 1] * std::exp(-t * (0.8 + 0.2 * j)) * std::sin(2.0 * M_PI * hz * t + j);
+    }
+    alone[i] = static_cast<float>(sum);
+    audio[i] += alone[i];
+  }
+  TPitchEstimator estimator(c.Rate, 0.02);
+  std::vector<TPitchFrame> frames;
+  estimator.Feed(alone, frames);
+  std::vector<double> hz;
+  for (const TPitchFrame& frame : frames)
+    if (frame.Hz && frame.CentreSeconds >= start + 0.3 && frame.CentreSeconds <= start + 1.8) hz.push_back(*frame.Hz);
+  ASSERT_FALSE(hz.empty());
+  std::nth_element(hz.begin(), hz.begin() + static_cast<std::ptrdiff_t>(hz.size() / 2), hz.end());
+  const double aloneHz = hz[hz.size() / 2];
+  ASSERT_NEAR(CentsBetween(aloneHz, f), 8.0, 1.0);  // the tuner reads the 2nd partial
+  const std::vector<TStrumReading> readings = Analyse(audio, c.Rate, tuning, c.A4, 1920);
+  ASSERT_FALSE(readings.empty());
+  const TStringReading& a2 = readings.back().Strings[1];
+  ASSERT_TRUE(a2.Heard);
+  EXPECT_NEAR(CentsBetween(a2.Hz, aloneHz), 0.0, 1.0);
+}
+
 // D3 with a faint fundamental, a 4th partial standing far above its
 // neighbours (a body resonance) and no 6th (plucked at a sixth of its
 // length), with G3, in DADGAD: D4, left out, would have its fundamental on
