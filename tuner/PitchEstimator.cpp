@@ -22,13 +22,6 @@ constexpr double kRefineSeconds = 0.015;
 // per decimated sample (the decimator's pass band).
 constexpr int kMaxPartials = 6;
 constexpr double kPartialBand = 0.4;
-// The fine frequency from the partials stands when it lies this close to
-// the coarse period's (which is within a few cents on a steady tone). In a
-// frame that a note fills only at its end, the window's middle holds the
-// note's first milliseconds, whose partials are still settling, while the
-// coarse search already reads the note from every pair of samples: there
-// the time-domain refinement decides.
-constexpr double kFineAgreementCents = 20.0;
 
 int DecimationFactor(double sampleRate) {
   return std::max(1, static_cast<int>(std::floor(sampleRate / kSearchRate + 1e-9)));

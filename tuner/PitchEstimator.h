@@ -88,6 +88,13 @@ class TPitchEstimator {
   static constexpr double kSubharmonicShare = 0.025; // of the partials' power, off the multiples of m
   static constexpr double kWeakPartial = 0.01;       // of the frame's power, in one partial
   static constexpr double kLowestPartialBins = 5.0;  // the fundamental's bins of the frame, at least
+  // The fine frequency from the partials stands when it lies this close,
+  // in cents, to the coarse period's (which is within a few cents on a
+  // steady tone). In a frame that a note fills only at its end, the
+  // window's middle holds the note's first milliseconds, whose partials are
+  // still settling, while the coarse search already reads the note from
+  // every pair of samples: there the time-domain refinement decides.
+  static constexpr double kFineAgreementCents = 20.0;
 
  private:
   void AnalyseReady(std::vector<TPitchFrame>& frames);

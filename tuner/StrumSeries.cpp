@@ -193,6 +193,32 @@ void FindPartials(TStringSeries& s, const std::vector<TStringSeries>& all, std::
   }
 }
 
+void FindReadingPartials(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_t self,
+                         const TStrumSpectrum& spectrum, const std::vector<float>& m, double highestHz) {
+  if (s.F < kPeriodBelowHz) return;
+  const double resolution = spectrum.ResolutionHz();
+  const double reach = std::exp2(TPitchEstimator::kFineAgreementCents / 1200.0) - 1.0;
+  for (int j = 2; j <= kTunerPartials; ++j) {
+    const double predicted = s.PartialHz(j);
+    if (predicted > std::min(highestHz, kTunerBandHz)) break;
+    const std::optional<TSpectralPeak> peak =
+        TStrumSpectrum::PeakNear(m, spectrum.BinHz(), predicted, std::max(0.6 * resolution, predicted * reach));
+    if (!peak) continue;
+    auto found = std::find_if(s.Partials.begin(), s.Partials.end(), [j](const TSeriesPartial& p) { return p.Number >= j; });
+    if (found != s.Partials.end() && found->Number == j && found->Observed >= peak->Amplitude) continue;
+    TSeriesPartial p;
+    p.Number = j;
+    p.Hz = peak->Hz;
+    p.Observed = peak->Amplitude;
+    p.Own = std::max(0.0, p.Observed - OthersAt(all, self, p.Hz, resolution));
+    p.Explained = p.Own;
+    if (found != s.Partials.end() && found->Number == j)
+      *found = p;
+    else
+      s.Partials.insert(found, p);
+  }
+}
+
 double TunerHz(const TStringSeries& s) {
   double total = 0.0;
   const TSeriesPartial* first = nullptr;

@@ -25,6 +25,7 @@ struct TStringSeries {
   std::vector<TSeriesPartial> Partials;  // by Number, ascending
   bool Heard = false;
   double OwnEnergy = 0.0;  // of the partials that decide "heard"
+  double UpperEnergy = 0.0;  // the part of OwnEnergy in the partials above the first
   double PartialHz(int j) const { return j * F * (1.0 + B * j * j); }
 };
 
@@ -71,6 +72,20 @@ void Fit(TStringSeries& s, bool fitStretch);
 // leave (Own; Explained is set to it).
 void FindPartials(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
                   const std::vector<float>& m, int partials, double highestHz, bool wide);
+
+// The partials the reading (TunerHz) weighs from 2 to its 6th, found again
+// as the tuner's estimator finds them: the largest peak of m within
+// TPitchEstimator::kFineAgreementCents of where s's fit puts it replaces
+// the one found nearer when it is larger (what the other heard strings of
+// all leave of it is its Own). The estimator measures each partial through
+// a window whose main lobe spans tens of Hz and takes one that lies within
+// that many cents of the period, so a sampled string's partial a few cents
+// off its fitted series (a pitch that drifts while the note rings, partials
+// not at whole multiples) is the one it weighs, where the fit's narrow
+// search finds only its skirt. Below 70 Hz, where the reading is the
+// waveform's period, s is left as it is.
+void FindReadingPartials(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_t self,
+                         const TStrumSpectrum& spectrum, const std::vector<float>& m, double highestHz);
 
 // The pitch, Hz, that a single-string tuner (TPitchEstimator) shows for
 // the series alone. From 70 Hz up it reads the first partial alone, or,

@@ -97,9 +97,12 @@ void Measure(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_
   FindPartials(s, all, self, spectrum, m, kMostPartials, highestHz, false);
   SetExplained(s, upperBands);
   s.OwnEnergy = 0.0;
+  s.UpperEnergy = 0.0;
   const std::vector<double> shares = SmoothShares(s, true);
-  for (std::size_t i = 0; i < shares.size() && s.Partials[i].Number <= kDecisionPartials; ++i)
+  for (std::size_t i = 0; i < shares.size() && s.Partials[i].Number <= kDecisionPartials; ++i) {
     s.OwnEnergy += shares[i] * shares[i];
+    if (s.Partials[i].Number >= 2) s.UpperEnergy += shares[i] * shares[i];
+  }
 }
 
 // Steps 1 to 3: the strings lowest first, each in what the lower heard
@@ -173,8 +176,13 @@ std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<c
     }
     // A string that follows its last reading onto a lower string's partial
     // (a short first stretch could not part them) is searched again over
-    // its whole band, and moves to a fundamental there that lies on no
-    // lower string's partial and is loud enough to be heard.
+    // its whole band, and moves to a fundamental there, outside the band it
+    // followed, whose partials above the first hold more of their own and
+    // that is loud enough to be heard. A string has a series above its
+    // fundamental; a lower string's partial has only that string's partials
+    // above it, which that string explains (D2's 3rd, 60 cents under A3,
+    // beside A3 on A2's 2nd partial: both lie on a lower partial, and only
+    // A3 has partials of its own).
     auto onLower = [&](double hz) {
       for (const double p : lowerPartials)
         if (std::abs(p - hz) <= kSharedLobe * resolution) return true;
@@ -184,8 +192,9 @@ std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<c
       TStringSeries wide;
       wide.F = SearchFundamental(searched, binHz, bandLo, bandHi, highestHz, upperBands);
       Measure(wide, series, s, spectrum, spectrum.Magnitudes(), highestHz, upperBands);
-      if (!onLower(wide.PartialHz(1)) && wide.PartialHz(1) >= bandLo && wide.PartialHz(1) <= bandHi &&
-          wide.OwnEnergy > 0.0 && wide.OwnEnergy >= strongest * Quietest(false)) {
+      const double moved = std::max(wide.PartialHz(1) / one.PartialHz(1), one.PartialHz(1) / wide.PartialHz(1));
+      if (moved > kFollowBand && wide.UpperEnergy > one.UpperEnergy && wide.PartialHz(1) >= bandLo &&
+          wide.PartialHz(1) <= bandHi && wide.OwnEnergy > 0.0 && wide.OwnEnergy >= strongest * Quietest(false)) {
         one = wide;
         lo = bandLo;
         hi = bandHi;
@@ -324,6 +333,7 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
       Fit(again, true);
       refit[s] = again;
     }
+    FindReadingPartials(refit[s], series, s, spectrum, masked, highestHz);
   }
   std::vector<TStringMeasure> result(count);
   for (std::size_t s = 0; s < count; ++s) {

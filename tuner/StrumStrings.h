@@ -40,7 +40,9 @@
 //     string's first partials masked out, so shared partials do not count.
 //  5. The reading: the pitch the tuner's estimator (TPitchEstimator) shows
 //     for the string alone: its first partial, or the strongest of the next
-//     ones divided by its number when the first is weak; below 70 Hz the
+//     ones divided by its number when the first is weak (each taken where
+//     the tuner finds it, up to 20 cents off the fitted series, as a
+//     sampled string's partials may lie); below 70 Hz the
 //     period of its partials taken together (a stiff string's sharp upper
 //     partials raise it a little above the fundamental there).
 #include <span>

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "synth/StiffStrings.h"
+#include "tuner/Decimator.h"
 #include "tuner/PitchEstimator.h"
 #include "tuner/StrumAnalyser.h"
+#include "tuner/StrumSpectrum.h"
+#include "tuner/StrumStrings.h"
 #include "tuner/Tunings.h"
 
 namespace tavro {
@@ -23,6 +26,7 @@ struct TCase {
   double Inharmonicity;        // B of every string
   double SpreadSeconds;        // between two strings' attacks; negative: an up strum
   double LowestDecaySeconds = 4.0;  // the lowest string's time to fall by 60 dB (the others' 4 s)
+  double LowestRolloff = 1.0;       // the lowest string's partials fall as 1 / j^this (the others' 1 or 1.4)
 };
 
 // What the tuner's estimator reads on the string alone: the median of its
@@ -57,7 +61,10 @@ std::vector<float> Strum(const TCase& c, const TTuning& tuning, std::vector<doub
     s.Level = 0.12 + 0.05 * static_cast<double>((i * 7) % 3);
     s.PickPosition = 0.13 + 0.02 * static_cast<double>(i);
     s.Rolloff = i < 3 ? 1.0 : 1.4;
-    if (i == 0) s.DecaySeconds = c.LowestDecaySeconds;
+    if (i == 0) {
+      s.DecaySeconds = c.LowestDecaySeconds;
+      s.Rolloff = c.LowestRolloff;
+    }
     bool left = false;
     for (const int l : c.LeftOut) left = left || l == static_cast<int>(i);
     truthHz[i] = left ? 0.0 : AloneHz(s, c.Rate);
@@ -183,6 +190,47 @@ TEST(StrumAnalyser, LoneToneAtAnOctaveOfAStringLeftOutIsNotHeard) {
     EXPECT_EQ(readings.back().Strings[i].Heard, truth[i] > 0.0) << "string " << i << " reads " << readings.back().Strings[i].Hz;
 }
 
+// A sampled string's partials are not always whole multiples (its pitch
+// drifts while it rings): A2 with a faint fundamental and its 2nd partial,
+// the strongest, 8 cents sharp of twice the fundamental, the others at
+// whole multiples. A tuner reads that 2nd partial, halved, on the string
+// alone; so does the analyser in a strum, though the series' fit puts the
+// 2nd partial 8 cents lower.
+TEST(StrumAnalyser, StrongestPartialOffTheSeriesIsReadAsTheTunerReadsIt) {
+  const TCase c{"Standard E", 440.0, 44100.0, {-5, 0, 6, -3, 2, 4}, {1}, 1e-4, 0.02};
+  const TTuning& tuning = *FindTuning(c.Tuning);
+  std::vector<double> truth;
+  std::vector<float> audio = Strum(c, tuning, truth);
+  const double f = NoteHz(tuning.Strings[1], c.A4) * std::exp2(-20.0 / 1200.0), start = 0.32;
+  const double amplitudes[] = {0.002, 0.05, 0.04, 0.035, 0.03, 0.025, 0.02, 0.015, 0.01, 0.008};
+  std::vector<float> alone(audio.size(), 0.0f);
+  for (std::size_t i = static_cast<std::size_t>(start * c.Rate); i < audio.size(); ++i) {
+    const double t = static_cast<double>(i) / c.Rate - start;
+    double sum = 0.0;
+    for (int j = 1; j <= 10; ++j) {
+      const double hz = j * f * (j == 2 ? std::exp2(8.0 / 1200.0) : 1.0);
+      sum += amplitudes[j - 1] * std::exp(-t * (0.8 + 0.2 * j)) * std::sin(2.0 * M_PI * hz * t + j);
+    }
+    alone[i] = static_cast<float>(sum);
+    audio[i] += alone[i];
+  }
+  TPitchEstimator estimator(c.Rate, 0.02);
+  std::vector<TPitchFrame> frames;
+  estimator.Feed(alone, frames);
+  std::vector<double> hz;
+  for (const TPitchFrame& frame : frames)
+    if (frame.Hz && frame.CentreSeconds >= start + 0.3 && frame.CentreSeconds <= start + 1.8) hz.push_back(*frame.Hz);
+  ASSERT_FALSE(hz.empty());
+  std::nth_element(hz.begin(), hz.begin() + static_cast<std::ptrdiff_t>(hz.size() / 2), hz.end());
+  const double aloneHz = hz[hz.size() / 2];
+  ASSERT_NEAR(CentsBetween(aloneHz, f), 8.0, 1.0);  // the tuner reads the 2nd partial
+  const std::vector<TStrumReading> readings = Analyse(audio, c.Rate, tuning, c.A4, 1920);
+  ASSERT_FALSE(readings.empty());
+  const TStringReading& a2 = readings.back().Strings[1];
+  ASSERT_TRUE(a2.Heard);
+  EXPECT_NEAR(CentsBetween(a2.Hz, aloneHz), 0.0, 1.0);
+}
+
 // D3 with a faint fundamental, a 4th partial standing far above its
 // neighbours (a body resonance) and no 6th (plucked at a sixth of its
 // length), with G3, in DADGAD: D4, left out, would have its fundamental on
@@ -244,6 +292,36 @@ TEST(StrumAnalyser, FaintFundamentalUnderAStringAnOctaveAboveIsHeard) {
   ASSERT_TRUE(low.Heard);
   EXPECT_NEAR(low.Cents, 2.0, 1.0);
   EXPECT_TRUE(readings.back().Strings[4].Heard);
+}
+
+// A string whose last reading lies on a lower string's partial (a short
+// first stretch could not part them) moves to the fundamental in its band
+// whose partials above the first are its own, even when that one lies on a
+// lower partial too: A3 14 cents sharp, 2 cents above A2's 2nd partial,
+// followed from D2's 3rd (D2 55 cents flat, with partials as loud as its
+// fundamental, as a guitar body leaves a low string's).
+TEST(StrumAnalyser, StringFollowedOntoALowerPartialMovesToItsOwnSeries) {
+  const TCase c{"DADGAD", 440.0, 44100.0, {-55, 12, 4, -12, 14, 63}, {}, 1e-4, 0.02, 4.0, 0.0};
+  const TTuning& tuning = *FindTuning(c.Tuning);
+  std::vector<double> truth;
+  const std::vector<float> audio = Strum(c, tuning, truth);
+  const int factor = 4;
+  const TDecimator decimator(factor);
+  std::vector<float> decimated;
+  for (std::size_t at = static_cast<std::size_t>(0.5 * c.Rate); at < static_cast<std::size_t>(2.0 * c.Rate); at += factor)
+    decimated.push_back(decimator.At(audio, at));
+  TStrumSpectrum spectrum;
+  spectrum.Analyse(decimated, c.Rate / factor);
+  std::vector<double> targets;
+  for (const int note : tuning.Strings) targets.push_back(NoteHz(note, c.A4));
+  const double highestHz = 0.36 * c.Rate / factor;
+  std::vector<double> previous;
+  for (const TStringMeasure& m : MeasureStrings(spectrum, targets, highestHz)) previous.push_back(m.Heard ? m.Hz : 0.0);
+  ASSERT_NEAR(CentsBetween(previous[4], truth[4]), 0.0, 1.0);
+  previous[4] = 3.0 * truth[0];  // D2's 3rd
+  const std::vector<TStringMeasure> followed = MeasureStrings(spectrum, targets, highestHz, previous);
+  ASSERT_TRUE(followed[4].Heard);
+  EXPECT_NEAR(CentsBetween(followed[4].Hz, truth[4]), 0.0, 1.0);
 }
 
 TEST(StrumAnalyser, RefusesWhatItCannotAnalyse) {
