@@ -219,12 +219,31 @@ void FindReadingPartials(TStringSeries& s, const std::vector<TStringSeries>& all
   }
 }
 
+namespace {
+
+// A partial's amplitude in the string's power as the tuner hears the
+// string alone: its own share, or, where another string took it (D2's 3rd
+// on A1's 4th), as much of what was observed there as its neighbours' own
+// shares make plausible (kSmoothness times the larger).
+double AloneAmplitude(const TStringSeries& s, std::size_t i) {
+  const TSeriesPartial& p = s.Partials[i];
+  if (p.Number < 2) return p.Own;
+  double neighbour = 0.0;
+  if (i > 0 && s.Partials[i - 1].Number == p.Number - 1) neighbour = s.Partials[i - 1].Own;
+  if (i + 1 < s.Partials.size() && s.Partials[i + 1].Number == p.Number + 1)
+    neighbour = std::max(neighbour, s.Partials[i + 1].Own);
+  return std::max(p.Own, std::min(p.Observed, kSmoothness * neighbour));
+}
+
+}  // namespace
+
 double TunerHz(const TStringSeries& s) {
   double total = 0.0;
   const TSeriesPartial* first = nullptr;
-  for (const TSeriesPartial& p : s.Partials) {
-    total += p.Own * p.Own;
-    if (p.Number == 1) first = &p;
+  for (std::size_t i = 0; i < s.Partials.size(); ++i) {
+    const double a = AloneAmplitude(s, i);
+    total += a * a;
+    if (s.Partials[i].Number == 1) first = &s.Partials[i];
   }
   if (!(total > 0.0)) return s.PartialHz(1);
   if (s.F < kPeriodBelowHz) {

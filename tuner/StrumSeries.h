@@ -90,7 +90,8 @@ void FindReadingPartials(TStringSeries& s, const std::vector<TStringSeries>& all
 // The pitch, Hz, that a single-string tuner (TPitchEstimator) shows for
 // the series alone. From 70 Hz up it reads the first partial alone, or,
 // when that holds less than TPitchEstimator::kWeakPartial of the string's
-// power, the strongest of the next partials up to the 6th (below 4.4 kHz)
+// power (a partial another string took counting as much as its neighbours
+// make plausible), the strongest of the next partials up to the 6th (below 4.4 kHz)
 // divided by its number; a partial that another string shares is read
 // where the fit puts it. Below 70 Hz it reads one period of the waveform,
 // whose length the partials set together by their power: the lag that best
