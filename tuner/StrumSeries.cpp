@@ -169,6 +169,23 @@ void Fit(TStringSeries& s, bool fitStretch) {
   s.B = 0.0;
 }
 
+namespace {
+
+// Partial j of a series at peak, with what the other heard strings of all
+// (the series being all[self]) leave of it as its own (Explained the same).
+TSeriesPartial PartialAt(int j, const TSpectralPeak& peak, const std::vector<TStringSeries>& all, std::size_t self,
+                         double resolution) {
+  TSeriesPartial p;
+  p.Number = j;
+  p.Hz = peak.Hz;
+  p.Observed = peak.Amplitude;
+  p.Own = std::max(0.0, p.Observed - OthersAt(all, self, p.Hz, resolution));
+  p.Explained = p.Own;
+  return p;
+}
+
+}  // namespace
+
 // Finds the series' partials near their predicted frequencies (up to
 // partials of them) and what of each the other heard strings leave.
 void FindPartials(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
@@ -183,13 +200,7 @@ void FindPartials(TStringSeries& s, const std::vector<TStringSeries>& all, std::
     const std::optional<TSpectralPeak> peak =
         TStrumSpectrum::PeakNear(m, spectrum.BinHz(), predicted + 0.5 * stretchRoom, tolerance + 0.5 * stretchRoom);
     if (!peak) continue;
-    TSeriesPartial p;
-    p.Number = j;
-    p.Hz = peak->Hz;
-    p.Observed = peak->Amplitude;
-    p.Own = std::max(0.0, p.Observed - OthersAt(all, self, p.Hz, resolution));
-    p.Explained = p.Own;
-    s.Partials.push_back(p);
+    s.Partials.push_back(PartialAt(j, *peak, all, self, resolution));
   }
 }
 
@@ -206,12 +217,7 @@ void FindReadingPartials(TStringSeries& s, const std::vector<TStringSeries>& all
     if (!peak) continue;
     auto found = std::find_if(s.Partials.begin(), s.Partials.end(), [j](const TSeriesPartial& p) { return p.Number >= j; });
     if (found != s.Partials.end() && found->Number == j && found->Observed >= peak->Amplitude) continue;
-    TSeriesPartial p;
-    p.Number = j;
-    p.Hz = peak->Hz;
-    p.Observed = peak->Amplitude;
-    p.Own = std::max(0.0, p.Observed - OthersAt(all, self, p.Hz, resolution));
-    p.Explained = p.Own;
+    const TSeriesPartial p = PartialAt(j, *peak, all, self, resolution);
     if (found != s.Partials.end() && found->Number == j)
       *found = p;
     else
