@@ -22,8 +22,12 @@ constexpr double kQuietestDb = -30.0;        // "heard": the string's own energy
 constexpr double kQuietestHeardDb = -36.0;   // or this far for one heard in the reading before (it may decay faster)
 constexpr double kLargestOffCents = 100.0;   // a string is played at most a semitone off
 // A fit again with the other strings' partials masked stands when the
-// partials it finds hold at least this share of the first fit's energy
-// (when the masks leave only faint partials, the first fit is the better).
+// partials it finds among the first kDecisionPartials hold at least this
+// share of the first fit's energy there (when the masks leave only faint
+// partials, the first fit is the better). Only the first partials count:
+// they hold a string's energy and decide that it is heard, while its high
+// partials lie among the other strings' high partials, which are not
+// masked, so a comb through them alone may be another pitch.
 constexpr double kRefitShare = 0.02;
 // A heard string needs a peak of its own among its first kOwnPartials
 // partials, sought within the larger of kClaimResolutions resolutions of the
@@ -326,9 +330,10 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
     double foundEnergy = 0.0, firstEnergy = 0.0;
     for (const TSeriesPartial& p : again.Partials) {
       found += p.Observed > 0.0 ? 1 : 0;
-      foundEnergy += p.Own * p.Own;
+      if (p.Number <= kDecisionPartials) foundEnergy += p.Own * p.Own;
     }
-    for (const TSeriesPartial& p : series[s].Partials) firstEnergy += p.Own * p.Own;
+    for (const TSeriesPartial& p : series[s].Partials)
+      if (p.Number <= kDecisionPartials) firstEnergy += p.Own * p.Own;
     if (found >= 2 && foundEnergy >= kRefitShare * firstEnergy) {
       Fit(again, true);
       refit[s] = again;
