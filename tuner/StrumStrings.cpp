@@ -186,10 +186,18 @@ std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<c
     // fundamental; a lower string's partial has only that string's partials
     // above it, which that string explains (D2's 3rd, 60 cents under A3,
     // beside A3 on A2's 2nd partial: both lie on a lower partial, and only
-    // A3 has partials of its own).
+    // A3 has partials of its own). A lower string's partial counts where
+    // its series puts it as well as where its fit found a peak: a partial
+    // that blends into this string's fundamental gives the fit no peak of
+    // its own (D2's 4th beside D4 26 cents sharp).
     auto onLower = [&](double hz) {
       for (const double p : lowerPartials)
         if (std::abs(p - hz) <= kSharedLobe * resolution) return true;
+      for (std::size_t l = 0; l < s; ++l) {
+        if (!series[l].Heard || series[l].Partials.empty() || series[l].Partials.front().Number != 1) continue;
+        for (int k = 2; k <= kMostPartials; ++k)
+          if (std::abs(series[l].PartialHz(k) - hz) <= kSharedLobe * resolution) return true;
+      }
       return false;
     };
     if (following && previousHz[s] > 0.0 && onLower(one.PartialHz(1))) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -227,17 +228,13 @@ TEST(StrumAnalyser, FaintFundamentalUnderAStringAnOctaveAboveIsHeard) {
   EXPECT_TRUE(readings.back().Strings[4].Heard);
 }
 
-// A string whose last reading lies on a lower string's partial (a short
-// first stretch could not part them) moves to the fundamental in its band
-// whose partials above the first are its own, even when that one lies on a
-// lower partial too: A3 14 cents sharp, 2 cents above A2's 2nd partial,
-// followed from D2's 3rd (D2 55 cents flat, with partials as loud as its
-// fundamental, as a guitar body leaves a low string's).
-TEST(StrumAnalyser, StringFollowedOntoALowerPartialMovesToItsOwnSeries) {
-  const TCase c{"DADGAD", 440.0, 44100.0, {-55, 12, 4, -12, 14, 63}, {}, 1e-4, 0.02, 4.0, 0.0};
+// Each string of the case measured in the strum's stretch from 0.5 to 2 s
+// (decimated by 4, as the analyser reads a guitar), following previousHz
+// when it is given; truthHz: each string alone.
+std::vector<TStringMeasure> MeasureStretch(const TCase& c, std::vector<double>& truthHz,
+                                           std::span<const double> previousHz = {}) {
   const TTuning& tuning = *FindTuning(c.Tuning);
-  std::vector<double> truth;
-  const std::vector<float> audio = Strum(c, tuning, truth);
+  const std::vector<float> audio = Strum(c, tuning, truthHz);
   const int factor = 4;
   const TDecimator decimator(factor);
   std::vector<float> decimated;
@@ -247,14 +244,38 @@ TEST(StrumAnalyser, StringFollowedOntoALowerPartialMovesToItsOwnSeries) {
   spectrum.Analyse(decimated, c.Rate / factor);
   std::vector<double> targets;
   for (const int note : tuning.Strings) targets.push_back(NoteHz(note, c.A4));
-  const double highestHz = 0.36 * c.Rate / factor;
-  std::vector<double> previous;
-  for (const TStringMeasure& m : MeasureStrings(spectrum, targets, highestHz)) previous.push_back(m.Heard ? m.Hz : 0.0);
-  ASSERT_NEAR(CentsBetween(previous[4], truth[4]), 0.0, 1.0);
-  previous[4] = 3.0 * truth[0];  // D2's 3rd
-  const std::vector<TStringMeasure> followed = MeasureStrings(spectrum, targets, highestHz, previous);
-  ASSERT_TRUE(followed[4].Heard);
-  EXPECT_NEAR(CentsBetween(followed[4].Hz, truth[4]), 0.0, 1.0);
+  return MeasureStrings(spectrum, targets, 0.36 * c.Rate / factor, previousHz);
+}
+
+// A string whose last reading lies on a lower string's partial (a short
+// first stretch could not part them) moves to the fundamental in its band
+// whose partials above the first are its own, even when that one lies on a
+// lower partial too: A3 14 cents sharp, 2 cents above A2's 2nd partial,
+// followed from D2's 3rd (D2 55 cents flat, with partials as loud as its
+// fundamental, as a guitar body leaves a low string's). Also when the
+// lower string's fit found no peak of its own at that partial: D4 26
+// cents sharp in Open G, followed from D2's 4th, whose peak blends into
+// D4's fundamental.
+TEST(StrumAnalyser, StringFollowedOntoALowerPartialMovesToItsOwnSeries) {
+  struct TFollow {
+    TCase Case;
+    std::size_t String;
+    int LowerPartial;  // of the lowest string, where the string is followed from
+  };
+  const TFollow follows[] = {
+      {{"DADGAD", 440.0, 44100.0, {-55, 12, 4, -12, 14, 63}, {}, 1e-4, 0.02, 4.0, 0.0}, 4, 3},
+      {{"Open G", 440.0, 44100.0, {0, 3, -2, 4, -5, 26}, {}, 1e-4, 0.02}, 5, 4},
+  };
+  for (const TFollow& f : follows) {
+    std::vector<double> truth;
+    std::vector<double> previous;
+    for (const TStringMeasure& m : MeasureStretch(f.Case, truth)) previous.push_back(m.Heard ? m.Hz : 0.0);
+    ASSERT_NEAR(CentsBetween(previous[f.String], truth[f.String]), 0.0, 1.0) << f.Case.Tuning;
+    previous[f.String] = f.LowerPartial * truth[0];
+    const std::vector<TStringMeasure> followed = MeasureStretch(f.Case, truth, previous);
+    ASSERT_TRUE(followed[f.String].Heard) << f.Case.Tuning;
+    EXPECT_NEAR(CentsBetween(followed[f.String].Hz, truth[f.String]), 0.0, 1.0) << f.Case.Tuning;
+  }
 }
 
 TEST(StrumAnalyser, RefusesWhatItCannotAnalyse) {
