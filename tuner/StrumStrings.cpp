@@ -22,8 +22,12 @@ constexpr double kQuietestDb = -30.0;        // "heard": the string's own energy
 constexpr double kQuietestHeardDb = -36.0;   // or this far for one heard in the reading before (it may decay faster)
 constexpr double kLargestOffCents = 100.0;   // a string is played at most a semitone off
 // A fit again with the other strings' partials masked stands when the
-// partials it finds hold at least this share of the first fit's energy
-// (when the masks leave only faint partials, the first fit is the better).
+// partials it finds among the first kDecisionPartials hold at least this
+// share of the first fit's energy there (when the masks leave only faint
+// partials, the first fit is the better). Only the first partials count:
+// they hold a string's energy and decide that it is heard, while its high
+// partials lie among the other strings' high partials, which are not
+// masked, so a comb through them alone may be another pitch.
 constexpr double kRefitShare = 0.02;
 // A heard string needs a peak of its own among its first kOwnPartials
 // partials, sought within the larger of kClaimResolutions resolutions of the
@@ -182,10 +186,18 @@ std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<c
     // fundamental; a lower string's partial has only that string's partials
     // above it, which that string explains (D2's 3rd, 60 cents under A3,
     // beside A3 on A2's 2nd partial: both lie on a lower partial, and only
-    // A3 has partials of its own).
+    // A3 has partials of its own). A lower string's partial counts where
+    // its series puts it as well as where its fit found a peak: a partial
+    // that blends into this string's fundamental gives the fit no peak of
+    // its own (D2's 4th beside D4 26 cents sharp).
     auto onLower = [&](double hz) {
       for (const double p : lowerPartials)
         if (std::abs(p - hz) <= kSharedLobe * resolution) return true;
+      for (std::size_t l = 0; l < s; ++l) {
+        if (!series[l].Heard || series[l].Partials.empty() || series[l].Partials.front().Number != 1) continue;
+        for (int k = 2; k <= kMostPartials; ++k)
+          if (std::abs(series[l].PartialHz(k) - hz) <= kSharedLobe * resolution) return true;
+      }
       return false;
     };
     if (following && previousHz[s] > 0.0 && onLower(one.PartialHz(1))) {
@@ -326,9 +338,10 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
     double foundEnergy = 0.0, firstEnergy = 0.0;
     for (const TSeriesPartial& p : again.Partials) {
       found += p.Observed > 0.0 ? 1 : 0;
-      foundEnergy += p.Own * p.Own;
+      if (p.Number <= kDecisionPartials) foundEnergy += p.Own * p.Own;
     }
-    for (const TSeriesPartial& p : series[s].Partials) firstEnergy += p.Own * p.Own;
+    for (const TSeriesPartial& p : series[s].Partials)
+      if (p.Number <= kDecisionPartials) firstEnergy += p.Own * p.Own;
     if (found >= 2 && foundEnergy >= kRefitShare * firstEnergy) {
       Fit(again, true);
       refit[s] = again;

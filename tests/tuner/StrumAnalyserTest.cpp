@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "synth/StiffStrings.h"
+#include "tests/tuner/StrumCases.h"
 #include "tuner/Decimator.h"
-#include "tuner/PitchEstimator.h"
 #include "tuner/StrumAnalyser.h"
 #include "tuner/StrumSpectrum.h"
 #include "tuner/StrumStrings.h"
@@ -16,72 +16,6 @@
 
 namespace tavro {
 namespace {
-
-struct TCase {
-  const char* Tuning;
-  double A4;
-  double Rate;
-  std::vector<double> Cents;   // per string, lowest first
-  std::vector<int> LeftOut;    // string indices (lowest = 0) not played
-  double Inharmonicity;        // B of every string
-  double SpreadSeconds;        // between two strings' attacks; negative: an up strum
-  double LowestDecaySeconds = 4.0;  // the lowest string's time to fall by 60 dB (the others' 4 s)
-  double LowestRolloff = 1.0;       // the lowest string's partials fall as 1 / j^this (the others' 1 or 1.4)
-};
-
-// What the tuner's estimator reads on the string alone: the median of its
-// frames from 0.3 to 1.8 s (a stiff string reads a little above its
-// fundamental, as a single-string tuner shows it).
-double AloneHz(TStiffString s, double rate) {
-  s.StartSeconds = 0.0;
-  TPitchEstimator estimator(rate, 0.02);
-  std::vector<TPitchFrame> frames;
-  estimator.Feed(StrumStiffStrings({s}, rate, 2.0, 7), frames);
-  std::vector<double> hz;
-  for (const TPitchFrame& f : frames)
-    if (f.Hz && f.CentreSeconds >= 0.3 && f.CentreSeconds <= 1.8) hz.push_back(*f.Hz);
-  if (hz.empty()) return 0.0;
-  std::nth_element(hz.begin(), hz.begin() + static_cast<std::ptrdiff_t>(hz.size() / 2), hz.end());
-  return hz[hz.size() / 2];
-}
-
-// One strum of the case's strings, the lowest at 0.3 s (or the highest, for
-// an up strum), 3 s long; truthHz: each string alone, 0 for one left out.
-std::vector<float> Strum(const TCase& c, const TTuning& tuning, std::vector<double>& truthHz) {
-  std::vector<TStiffString> strings;
-  const std::size_t n = tuning.Strings.size();
-  truthHz.assign(n, 0.0);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double target = NoteHz(tuning.Strings[i], c.A4);
-    TStiffString s;
-    s.Inharmonicity = c.Inharmonicity * (i < n / 2 ? 0.5 : 1.0);  // wound strings stretch less
-    s.Hz = target * std::exp2(c.Cents[i] / 1200.0) / std::sqrt(1.0 + s.Inharmonicity);
-    const double order = c.SpreadSeconds >= 0 ? static_cast<double>(i) : static_cast<double>(n - 1 - i);
-    s.StartSeconds = 0.3 + order * std::abs(c.SpreadSeconds);
-    s.Level = 0.12 + 0.05 * static_cast<double>((i * 7) % 3);
-    s.PickPosition = 0.13 + 0.02 * static_cast<double>(i);
-    s.Rolloff = i < 3 ? 1.0 : 1.4;
-    if (i == 0) {
-      s.DecaySeconds = c.LowestDecaySeconds;
-      s.Rolloff = c.LowestRolloff;
-    }
-    bool left = false;
-    for (const int l : c.LeftOut) left = left || l == static_cast<int>(i);
-    truthHz[i] = left ? 0.0 : AloneHz(s, c.Rate);
-    if (!left) strings.push_back(s);
-  }
-  return StrumStiffStrings(strings, c.Rate, 3.0, 7);
-}
-
-std::vector<TStrumReading> Analyse(const std::vector<float>& audio, double rate, const TTuning& tuning, double a4,
-                                   std::size_t block) {
-  TStrumAnalyser analyser(rate, tuning, a4);
-  std::vector<TStrumReading> readings;
-  for (std::size_t at = 0; at < audio.size(); at += block)
-    analyser.Feed(std::span<const float>(audio).subspan(at, std::min(block, audio.size() - at)), readings);
-  analyser.Finish(readings);
-  return readings;
-}
 
 class StrumAnalyserCases : public ::testing::TestWithParam<TCase> {};
 
@@ -294,17 +228,13 @@ TEST(StrumAnalyser, FaintFundamentalUnderAStringAnOctaveAboveIsHeard) {
   EXPECT_TRUE(readings.back().Strings[4].Heard);
 }
 
-// A string whose last reading lies on a lower string's partial (a short
-// first stretch could not part them) moves to the fundamental in its band
-// whose partials above the first are its own, even when that one lies on a
-// lower partial too: A3 14 cents sharp, 2 cents above A2's 2nd partial,
-// followed from D2's 3rd (D2 55 cents flat, with partials as loud as its
-// fundamental, as a guitar body leaves a low string's).
-TEST(StrumAnalyser, StringFollowedOntoALowerPartialMovesToItsOwnSeries) {
-  const TCase c{"DADGAD", 440.0, 44100.0, {-55, 12, 4, -12, 14, 63}, {}, 1e-4, 0.02, 4.0, 0.0};
+// Each string of the case measured in the strum's stretch from 0.5 to 2 s
+// (decimated by 4, as the analyser reads a guitar), following previousHz
+// when it is given; truthHz: each string alone.
+std::vector<TStringMeasure> MeasureStretch(const TCase& c, std::vector<double>& truthHz,
+                                           std::span<const double> previousHz = {}) {
   const TTuning& tuning = *FindTuning(c.Tuning);
-  std::vector<double> truth;
-  const std::vector<float> audio = Strum(c, tuning, truth);
+  const std::vector<float> audio = Strum(c, tuning, truthHz);
   const int factor = 4;
   const TDecimator decimator(factor);
   std::vector<float> decimated;
@@ -314,14 +244,38 @@ TEST(StrumAnalyser, StringFollowedOntoALowerPartialMovesToItsOwnSeries) {
   spectrum.Analyse(decimated, c.Rate / factor);
   std::vector<double> targets;
   for (const int note : tuning.Strings) targets.push_back(NoteHz(note, c.A4));
-  const double highestHz = 0.36 * c.Rate / factor;
-  std::vector<double> previous;
-  for (const TStringMeasure& m : MeasureStrings(spectrum, targets, highestHz)) previous.push_back(m.Heard ? m.Hz : 0.0);
-  ASSERT_NEAR(CentsBetween(previous[4], truth[4]), 0.0, 1.0);
-  previous[4] = 3.0 * truth[0];  // D2's 3rd
-  const std::vector<TStringMeasure> followed = MeasureStrings(spectrum, targets, highestHz, previous);
-  ASSERT_TRUE(followed[4].Heard);
-  EXPECT_NEAR(CentsBetween(followed[4].Hz, truth[4]), 0.0, 1.0);
+  return MeasureStrings(spectrum, targets, 0.36 * c.Rate / factor, previousHz);
+}
+
+// A string whose last reading lies on a lower string's partial (a short
+// first stretch could not part them) moves to the fundamental in its band
+// whose partials above the first are its own, even when that one lies on a
+// lower partial too: A3 14 cents sharp, 2 cents above A2's 2nd partial,
+// followed from D2's 3rd (D2 55 cents flat, with partials as loud as its
+// fundamental, as a guitar body leaves a low string's). Also when the
+// lower string's fit found no peak of its own at that partial: D4 26
+// cents sharp in Open G, followed from D2's 4th, whose peak blends into
+// D4's fundamental.
+TEST(StrumAnalyser, StringFollowedOntoALowerPartialMovesToItsOwnSeries) {
+  struct TFollow {
+    TCase Case;
+    std::size_t String;
+    int LowerPartial;  // of the lowest string, where the string is followed from
+  };
+  const TFollow follows[] = {
+      {{"DADGAD", 440.0, 44100.0, {-55, 12, 4, -12, 14, 63}, {}, 1e-4, 0.02, 4.0, 0.0}, 4, 3},
+      {{"Open G", 440.0, 44100.0, {0, 3, -2, 4, -5, 26}, {}, 1e-4, 0.02}, 5, 4},
+  };
+  for (const TFollow& f : follows) {
+    std::vector<double> truth;
+    std::vector<double> previous;
+    for (const TStringMeasure& m : MeasureStretch(f.Case, truth)) previous.push_back(m.Heard ? m.Hz : 0.0);
+    ASSERT_NEAR(CentsBetween(previous[f.String], truth[f.String]), 0.0, 1.0) << f.Case.Tuning;
+    previous[f.String] = f.LowerPartial * truth[0];
+    const std::vector<TStringMeasure> followed = MeasureStretch(f.Case, truth, previous);
+    ASSERT_TRUE(followed[f.String].Heard) << f.Case.Tuning;
+    EXPECT_NEAR(CentsBetween(followed[f.String].Hz, truth[f.String]), 0.0, 1.0) << f.Case.Tuning;
+  }
 }
 
 TEST(StrumAnalyser, RefusesWhatItCannotAnalyse) {
