@@ -236,8 +236,7 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
     // sounds.
     attackSettled_ = true;
     if (named_ >= 0 && !toldSinceAttack_) {
-      const TChordTemplate& current = chords_[static_cast<std::size_t>(named_)];
-      if ((heard & ~(current.Required | current.Optional)) != 0 || __builtin_popcount(heard) < 2) {
+      if ((heard & ~NotesOf(named_)) != 0 || __builtin_popcount(heard) < 2) {
         Tell(-1, attackSeconds_, events);
         events.back().Heard = heard;
       }
@@ -254,8 +253,7 @@ void TChordRecogniser::AnalyseFrame(std::vector<TChordEvent>& events) {
     }
   }
   if (named_ >= 0) {
-    const TChordTemplate& current = chords_[static_cast<std::size_t>(named_)];
-    const auto all = static_cast<TPitchClasses>(current.Required | current.Optional);
+    const TPitchClasses all = NotesOf(named_);
     foreignHops_ = (heard & ~all) != 0 ? foreignHops_ + 1 : 0;
     foreignRose_ = foreignHops_ > 0 && (foreignRose_ || (heard & rising & ~all) != 0);
     if (foreignHops_ >= kChangeHops && foreignRose_ && chord >= 0 && candidateHops_ >= kChangeHops) {
