@@ -111,71 +111,69 @@ void Measure(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_
 
 // Steps 1 to 3: the strings lowest first, each in what the lower heard
 // strings leave; a string excluded is neither searched nor heard.
-std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<const double> targetsHz, double highestHz,
-                               std::span<const double> previousHz, const std::vector<bool>& excluded) {
-  const std::size_t count = targetsHz.size();
-  std::vector<TStringSeries> series(count);
-  std::vector<float> residual = spectrum.Magnitudes();
-  const double binHz = spectrum.BinHz(), resolution = spectrum.ResolutionHz();
-  const double band = std::exp2(kBandCents / 1200.0);
-  double strongest = 0.0;
-  const bool following = previousHz.size() == count;
-  for (std::size_t s = 0; s < count; ++s) {
-    double lo = targetsHz[s] / band, hi = targetsHz[s] * band;
-    if (s > 0) lo = std::max(lo, std::sqrt(targetsHz[s - 1] * targetsHz[s]));
-    if (s + 1 < count) hi = std::min(hi, std::sqrt(targetsHz[s] * targetsHz[s + 1]));
-    const double bandLo = lo, bandHi = hi;
-    if (following && previousHz[s] > 0.0) {
-      lo = std::max(lo, previousHz[s] / kFollowBand);
-      hi = std::min(hi, previousHz[s] * kFollowBand);
+class TFirstPass {
+ public:
+  TFirstPass(const TStrumSpectrum& spectrum, std::span<const double> targetsHz, double highestHz,
+             std::span<const double> previousHz)
+      : spectrum_(spectrum),
+        targets_(targetsHz),
+        highestHz_(highestHz),
+        previous_(previousHz),
+        following_(previousHz.size() == targetsHz.size()),
+        series_(targetsHz.size()),
+        residual_(spectrum.Magnitudes()) {}
+
+  std::vector<TStringSeries> Run(const std::vector<bool>& excluded) {
+    for (std::size_t s = 0; s < series_.size(); ++s)
+      if (!excluded[s]) MeasureString(s);
+    // A string far below the strongest one (found later) is not heard after all.
+    for (std::size_t s = 0; s < series_.size(); ++s)
+      if (series_[s].Heard && series_[s].OwnEnergy < strongest_ * Quietest(HeardBefore(s))) series_[s].Heard = false;
+    return std::move(series_);
+  }
+
+ private:
+  bool HeardBefore(std::size_t s) const { return following_ && previous_[s] > 0.0; }
+
+  // Whether lower string l may lend its partials: heard, with its
+  // fundamental found (a series without one may be a subharmonic that took
+  // the partials of a string above).
+  bool Lends(std::size_t l) const {
+    return series_[l].Heard && !series_[l].Partials.empty() && series_[l].Partials.front().Number == 1;
+  }
+
+  void MeasureString(std::size_t s) {
+    const double band = std::exp2(kBandCents / 1200.0);
+    double bandLo = targets_[s] / band, bandHi = targets_[s] * band;
+    if (s > 0) bandLo = std::max(bandLo, std::sqrt(targets_[s - 1] * targets_[s]));
+    if (s + 1 < targets_.size()) bandHi = std::min(bandHi, std::sqrt(targets_[s] * targets_[s + 1]));
+    double lo = bandLo, hi = bandHi;
+    if (HeardBefore(s)) {
+      lo = std::max(lo, previous_[s] / kFollowBand);
+      hi = std::min(hi, previous_[s] * kFollowBand);
     }
-    if (excluded[s]) continue;
-    TStringSeries& one = series[s];
     std::vector<double> upperBands;
-    for (std::size_t u = s + 1; u < count; ++u)
+    for (std::size_t u = s + 1; u < targets_.size(); ++u)
       for (int k = 1; k <= kSuspectPartials; ++k) {
-        upperBands.push_back(k * targetsHz[u] / band);
-        upperBands.push_back(k * targetsHz[u] * band);
+        upperBands.push_back(k * targets_[u] / band);
+        upperBands.push_back(k * targets_[u] * band);
       }
-    // The search weighs what the lower strings leave within the main lobe
-    // of one of their partials that lies in the string's band or twice it
-    // (where its first two partials sound) by kSharedWeight: a lower string's partial
-    // is rarely taken out in full, and what is left of it must not outweigh
-    // the string's own peak beside it (E4 20 cents flat beside a sharp E2's
-    // 4th partial). A partial of this string that blends with the lower
-    // one (closer than the lobe) is weighed down as much as its
-    // surroundings, so it still wins there. Only the partials of lower
-    // strings whose fundamental was found count: a series without one may
-    // be a subharmonic that took this string's partials.
-    std::vector<float> searched = residual;
     std::vector<double> lowerPartials;
-    for (std::size_t l = 0; l < s; ++l) {
-      if (!series[l].Heard || series[l].Partials.empty() || series[l].Partials.front().Number != 1) continue;
-      for (const TSeriesPartial& p : series[l].Partials) {
-        const double lobe = kSharedLobe * resolution;
-        bool near = false;
-        for (int j = 1; j <= 2; ++j) near = near || (p.Hz >= j * bandLo - lobe && p.Hz <= j * bandHi + lobe);
-        if (!near) continue;
-        lowerPartials.push_back(p.Hz);
-        const double from = p.Hz - kSharedLobe * resolution, to = p.Hz + kSharedLobe * resolution;
-        for (auto k = static_cast<std::size_t>(std::max(0.0, std::ceil(from / binHz)));
-             k < searched.size() && static_cast<double>(k) * binHz <= to; ++k)
-          searched[k] = static_cast<float>(kSharedWeight * residual[k]);
-      }
-    }
-    one.F = SearchFundamental(searched, binHz, lo, hi, highestHz, upperBands);
-    Measure(one, series, s, spectrum, spectrum.Magnitudes(), highestHz, upperBands);
+    const std::vector<float> searched = Searched(s, bandLo, bandHi, lowerPartials);
+    TStringSeries& one = series_[s];
+    one.F = SearchFundamental(searched, spectrum_.BinHz(), lo, hi, highestHz_, upperBands);
+    Measure(one, series_, s, spectrum_, spectrum_.Magnitudes(), highestHz_, upperBands);
     // A string heard in the reading before that the search loses (its
     // fundamental out of the band, or too faint to be heard) is measured
     // again from where it was: the search may be drawn to an upper string's
     // partial on its comb as the string decays (D2 fading under D3 at twice
     // its pitch); the series whose partials hold more of their own wins.
     const bool lost = one.PartialHz(1) < lo || one.PartialHz(1) > hi ||
-                      !(one.OwnEnergy > 0.0 && one.OwnEnergy >= strongest * Quietest(true));
-    if (following && previousHz[s] > 0.0 && lost) {
+                      !(one.OwnEnergy > 0.0 && one.OwnEnergy >= strongest_ * Quietest(true));
+    if (HeardBefore(s) && lost) {
       TStringSeries from;
-      from.F = previousHz[s];
-      Measure(from, series, s, spectrum, spectrum.Magnitudes(), highestHz, upperBands);
+      from.F = previous_[s];
+      Measure(from, series_, s, spectrum_, spectrum_.Magnitudes(), highestHz_, upperBands);
       if (from.OwnEnergy > one.OwnEnergy) one = from;
     }
     // A string that follows its last reading onto a lower string's partial
@@ -186,63 +184,107 @@ std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<c
     // fundamental; a lower string's partial has only that string's partials
     // above it, which that string explains (D2's 3rd, 60 cents under A3,
     // beside A3 on A2's 2nd partial: both lie on a lower partial, and only
-    // A3 has partials of its own). A lower string's partial counts where
-    // its series puts it as well as where its fit found a peak: a partial
-    // that blends into this string's fundamental gives the fit no peak of
-    // its own (D2's 4th beside D4 26 cents sharp).
-    auto onLower = [&](double hz) {
-      for (const double p : lowerPartials)
-        if (std::abs(p - hz) <= kSharedLobe * resolution) return true;
-      for (std::size_t l = 0; l < s; ++l) {
-        if (!series[l].Heard || series[l].Partials.empty() || series[l].Partials.front().Number != 1) continue;
-        for (int k = 2; k <= kMostPartials; ++k)
-          if (std::abs(series[l].PartialHz(k) - hz) <= kSharedLobe * resolution) return true;
-      }
-      return false;
-    };
-    if (following && previousHz[s] > 0.0 && onLower(one.PartialHz(1))) {
+    // A3 has partials of its own).
+    if (HeardBefore(s) && OnLowerPartial(s, one.PartialHz(1), lowerPartials)) {
       TStringSeries wide;
-      wide.F = SearchFundamental(searched, binHz, bandLo, bandHi, highestHz, upperBands);
-      Measure(wide, series, s, spectrum, spectrum.Magnitudes(), highestHz, upperBands);
+      wide.F = SearchFundamental(searched, spectrum_.BinHz(), bandLo, bandHi, highestHz_, upperBands);
+      Measure(wide, series_, s, spectrum_, spectrum_.Magnitudes(), highestHz_, upperBands);
       const double moved = std::max(wide.PartialHz(1) / one.PartialHz(1), one.PartialHz(1) / wide.PartialHz(1));
       if (moved > kFollowBand && wide.UpperEnergy > one.UpperEnergy && wide.PartialHz(1) >= bandLo &&
-          wide.PartialHz(1) <= bandHi && wide.OwnEnergy > 0.0 && wide.OwnEnergy >= strongest * Quietest(false)) {
+          wide.PartialHz(1) <= bandHi && wide.OwnEnergy > 0.0 && wide.OwnEnergy >= strongest_ * Quietest(false)) {
         one = wide;
         lo = bandLo;
         hi = bandHi;
       }
     }
     const double fundamental = one.PartialHz(1);
-    if (fundamental < lo || fundamental > hi) continue;
-    // A string read more than a semitone off on a lower string's partial is
-    // that partial: a string is played at most a semitone off, and the band
-    // searched reaches a little further only for the fit's sake.
-    const bool pastSemitone = std::abs(1200.0 * std::log2(fundamental / targetsHz[s])) > kLargestOffCents;
-    bool onAnyLower = false;
-    for (std::size_t l = 0; l < s && pastSemitone && !onAnyLower; ++l)
-      for (int k = 1; series[l].Heard && k <= kMostPartials && !onAnyLower; ++k)
-        onAnyLower = std::abs(series[l].PartialHz(k) - fundamental) <= kSharedLobe * resolution;
-    one.Heard = one.OwnEnergy > 0.0 && one.OwnEnergy >= strongest * Quietest(following && previousHz[s] > 0.0) &&
-                !onAnyLower;
-    if (!one.Heard) continue;
-    strongest = std::max(strongest, one.OwnEnergy);
-    // Take the string's share out of what the strings above search in.
+    if (fundamental < lo || fundamental > hi) return;
+    one.Heard = one.OwnEnergy > 0.0 && one.OwnEnergy >= strongest_ * Quietest(HeardBefore(s)) &&
+                !PastSemitoneOnLower(s, fundamental);
+    if (!one.Heard) return;
+    strongest_ = std::max(strongest_, one.OwnEnergy);
+    Subtract(one);
+  }
+
+  // What the search for string s weighs: what the lower strings leave, with
+  // what they leave within the main lobe of one of their partials that lies
+  // in the string's band [bandLo, bandHi] Hz or twice it (where its first
+  // two partials sound) weighed by kSharedWeight: a lower string's partial
+  // is rarely taken out in full, and what is left of it must not outweigh
+  // the string's own peak beside it (E4 20 cents flat beside a sharp E2's
+  // 4th partial). A partial of this string that blends with the lower one
+  // (closer than the lobe) is weighed down as much as its surroundings, so
+  // it still wins there. Only the partials of lower strings that lend them
+  // (Lends) count. Those partials, Hz, go to lowerPartials.
+  std::vector<float> Searched(std::size_t s, double bandLo, double bandHi, std::vector<double>& lowerPartials) const {
+    const double binHz = spectrum_.BinHz(), lobe = kSharedLobe * spectrum_.ResolutionHz();
+    std::vector<float> searched = residual_;
+    for (std::size_t l = 0; l < s; ++l) {
+      if (!Lends(l)) continue;
+      for (const TSeriesPartial& p : series_[l].Partials) {
+        bool near = false;
+        for (int j = 1; j <= 2; ++j) near = near || (p.Hz >= j * bandLo - lobe && p.Hz <= j * bandHi + lobe);
+        if (!near) continue;
+        lowerPartials.push_back(p.Hz);
+        for (auto k = static_cast<std::size_t>(std::max(0.0, std::ceil((p.Hz - lobe) / binHz)));
+             k < searched.size() && static_cast<double>(k) * binHz <= p.Hz + lobe; ++k)
+          searched[k] = static_cast<float>(kSharedWeight * residual_[k]);
+      }
+    }
+    return searched;
+  }
+
+  // Whether hz lies on a partial of a lower string that lends them, where
+  // its fit found a peak (lowerPartials) or where its series puts it: a
+  // partial that blends into string s's fundamental gives the fit no peak
+  // of its own (D2's 4th beside D4 26 cents sharp).
+  bool OnLowerPartial(std::size_t s, double hz, const std::vector<double>& lowerPartials) const {
+    const double lobe = kSharedLobe * spectrum_.ResolutionHz();
+    for (const double p : lowerPartials)
+      if (std::abs(p - hz) <= lobe) return true;
+    for (std::size_t l = 0; l < s; ++l) {
+      if (!Lends(l)) continue;
+      for (int k = 2; k <= kMostPartials; ++k)
+        if (std::abs(series_[l].PartialHz(k) - hz) <= lobe) return true;
+    }
+    return false;
+  }
+
+  // A string read more than a semitone off on a heard lower string's
+  // partial is that partial: a string is played at most a semitone off,
+  // and the band searched reaches a little further only for the fit's sake.
+  bool PastSemitoneOnLower(std::size_t s, double fundamental) const {
+    if (std::abs(1200.0 * std::log2(fundamental / targets_[s])) <= kLargestOffCents) return false;
+    const double lobe = kSharedLobe * spectrum_.ResolutionHz();
+    for (std::size_t l = 0; l < s; ++l)
+      for (int k = 1; series_[l].Heard && k <= kMostPartials; ++k)
+        if (std::abs(series_[l].PartialHz(k) - fundamental) <= lobe) return true;
+    return false;
+  }
+
+  // Takes a heard string's share out of what the strings above search in.
+  void Subtract(const TStringSeries& one) {
+    const double binHz = spectrum_.BinHz(), resolution = spectrum_.ResolutionHz();
     for (const TSeriesPartial& p : one.Partials) {
       const double from = p.Hz - 2.0 * resolution, to = p.Hz + 2.0 * resolution;
       for (auto k = static_cast<std::size_t>(std::max(0.0, std::ceil(from / binHz)));
-           k < residual.size() && static_cast<double>(k) * binHz <= to; ++k) {
+           k < residual_.size() && static_cast<double>(k) * binHz <= to; ++k) {
         const double lessened =
-            residual[k] - p.Explained * TStrumSpectrum::HannKernel((static_cast<double>(k) * binHz - p.Hz) / resolution);
-        residual[k] = static_cast<float>(std::max(0.0, lessened));
+            residual_[k] - p.Explained * TStrumSpectrum::HannKernel((static_cast<double>(k) * binHz - p.Hz) / resolution);
+        residual_[k] = static_cast<float>(std::max(0.0, lessened));
       }
     }
   }
-  // A string far below the strongest one (found later) is not heard after all.
-  for (std::size_t s = 0; s < count; ++s)
-    if (series[s].Heard && series[s].OwnEnergy < strongest * Quietest(following && previousHz[s] > 0.0))
-      series[s].Heard = false;
-  return series;
-}
+
+  const TStrumSpectrum& spectrum_;
+  std::span<const double> targets_;
+  double highestHz_;
+  std::span<const double> previous_;
+  bool following_;
+  std::vector<TStringSeries> series_;
+  std::vector<float> residual_;
+  double strongest_ = 0.0;
+};
 
 // Whether the heard string s has a partial of its own: a peak of the
 // spectrum near its fundamental or 2nd partial (or its 3rd or 5th, when a
@@ -297,7 +339,7 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
   std::vector<bool> excluded(count, false);
   std::vector<TStringSeries> series;
   for (std::size_t round = 0; round < count; ++round) {
-    series = FirstPass(spectrum, targetsHz, highestHz, previousHz, excluded);
+    series = TFirstPass(spectrum, targetsHz, highestHz, previousHz).Run(excluded);
     bool dropped = false;
     for (std::size_t s = 0; s < count; ++s)
       if (series[s].Heard && !HasOwnPartials(series, s, spectrum)) {
