@@ -88,8 +88,54 @@ void SetExplained(TStringSeries& s, std::span<const double> upperBands) {
   }
 }
 
+// s's partials above the fitted ones (kMostPartials) up to explainedHz
+// (where the strings above weigh their partials for "heard"), each
+// claiming its peak up to kSmoothness times the larger peak at its
+// neighbouring partials: a low string's partials reach far above its
+// fitted ones (E2's 18th under B3's 6th), and one that stands out of its
+// series there is an upper string's (D4's 6th on G2's 18th).
+void FindBeyond(TStringSeries& s, const TStrumSpectrum& spectrum, double highestHz, double explainedHz) {
+  s.Beyond.clear();
+  const double resolution = spectrum.ResolutionHz();
+  auto peak = [&](int j) {
+    const double hz = s.PartialHz(j);
+    if (hz > highestHz) return std::optional<TSpectralPeak>();
+    return TStrumSpectrum::PeakNear(spectrum.Magnitudes(), spectrum.BinHz(), hz, PartialTolerance(hz, resolution, false));
+  };
+  auto amplitude = [](const std::optional<TSpectralPeak>& p) { return p ? p->Amplitude : 0.0; };
+  std::optional<TSpectralPeak> below = peak(kMostPartials), here = peak(kMostPartials + 1);
+  for (int j = kMostPartials + 1; s.PartialHz(j) <= std::min(explainedHz, highestHz); ++j) {
+    const std::optional<TSpectralPeak> above = peak(j + 1);
+    if (here) {
+      TSeriesPartial p;
+      p.Number = j;
+      p.Hz = here->Hz;
+      p.Observed = here->Amplitude;
+      p.Own = here->Amplitude;
+      p.Explained = std::min(here->Amplitude, kSmoothness * std::max(amplitude(below), amplitude(above)));
+      s.Beyond.push_back(p);
+    }
+    below = here;
+    here = above;
+  }
+}
+
+// What the heard strings other than self claim at hz (Hz) with their
+// partials above the fitted ones (Beyond), through the window's kernel.
+double BeyondAt(const std::vector<TStringSeries>& series, std::size_t self, double hz, double resolution) {
+  double sum = 0.0;
+  for (std::size_t s = 0; s < series.size(); ++s) {
+    if (s == self || !series[s].Heard) continue;
+    for (const TSeriesPartial& p : series[s].Beyond)
+      if (p.Explained > 0.0) sum += p.Explained * TStrumSpectrum::HannKernel((hz - p.Hz) / resolution);
+  }
+  return sum;
+}
+
 // The series' fit in rounds of more partials, each weighing the partials
-// that lie in an upper string's band by their capped share (SetExplained).
+// that lie in an upper string's band by their capped share (SetExplained),
+// and its energy for "heard": each partial's smooth share, less what the
+// lower strings' partials above their fitted ones claim of it.
 void Measure(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
              const std::vector<float>& m, double highestHz, std::span<const double> upperBands) {
   const int rounds[] = {4, 8, kMostPartials};
@@ -104,8 +150,11 @@ void Measure(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_
   s.UpperEnergy = 0.0;
   const std::vector<double> shares = SmoothShares(s, true);
   for (std::size_t i = 0; i < shares.size() && s.Partials[i].Number <= kDecisionPartials; ++i) {
-    s.OwnEnergy += shares[i] * shares[i];
-    if (s.Partials[i].Number >= 2) s.UpperEnergy += shares[i] * shares[i];
+    const TSeriesPartial& p = s.Partials[i];
+    const double share =
+        std::min(shares[i], std::max(0.0, p.Own - BeyondAt(all, self, p.Hz, spectrum.ResolutionHz())));
+    s.OwnEnergy += share * share;
+    if (p.Number >= 2) s.UpperEnergy += share * share;
   }
 }
 
@@ -118,6 +167,7 @@ std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<c
   std::vector<float> residual = spectrum.Magnitudes();
   const double binHz = spectrum.BinHz(), resolution = spectrum.ResolutionHz();
   const double band = std::exp2(kBandCents / 1200.0);
+  const double explainedHz = kDecisionPartials * targetsHz.back() * band;  // the highest string's decision partials
   double strongest = 0.0;
   const bool following = previousHz.size() == count;
   for (std::size_t s = 0; s < count; ++s) {
@@ -225,6 +275,7 @@ std::vector<TStringSeries> FirstPass(const TStrumSpectrum& spectrum, std::span<c
     one.Heard = one.OwnEnergy > 0.0 && one.OwnEnergy >= strongest * Quietest(following && previousHz[s] > 0.0) &&
                 !onAnyLower;
     if (!one.Heard) continue;
+    FindBeyond(one, spectrum, highestHz, explainedHz);
     strongest = std::max(strongest, one.OwnEnergy);
     // Take the string's share out of what the strings above search in.
     for (const TSeriesPartial& p : one.Partials) {
