@@ -13,6 +13,7 @@ namespace {
 constexpr double kBandCents = 110.0;       // a string is searched this far either side of its target
 const double kFollowBand = std::exp2(15.0 / 1200.0);  // a string heard before is searched this near its last reading
 constexpr int kMostPartials = 16;          // partials fitted at most
+constexpr int kMostBeyond = 48;            // partials of a heard string that claim their share at most (FindBeyond)
 constexpr int kDecisionPartials = 6;       // partials whose amplitude decides "heard"
 constexpr int kStrongPartials = 6;         // another string's partials masked when a string is fitted again
 constexpr int kSuspectPartials = 2;        // an upper string's partials whose bands a lower string shares with care
@@ -104,7 +105,7 @@ void FindBeyond(TStringSeries& s, const TStrumSpectrum& spectrum, double highest
   };
   auto amplitude = [](const std::optional<TSpectralPeak>& p) { return p ? p->Amplitude : 0.0; };
   std::optional<TSpectralPeak> below = peak(kMostPartials), here = peak(kMostPartials + 1);
-  for (int j = kMostPartials + 1; s.PartialHz(j) <= std::min(explainedHz, highestHz); ++j) {
+  for (int j = kMostPartials + 1; j <= kMostBeyond && s.PartialHz(j) <= std::min(explainedHz, highestHz); ++j) {
     const std::optional<TSpectralPeak> above = peak(j + 1);
     if (here) {
       TSeriesPartial p;
