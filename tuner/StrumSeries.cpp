@@ -186,6 +186,10 @@ TSeriesPartial PartialAt(int j, const TSpectralPeak& peak, const std::vector<TSt
 
 }  // namespace
 
+double PartialTolerance(double predictedHz, double resolution, bool wide) {
+  return std::max(0.6 * resolution, predictedHz * (wide ? 0.004 : 0.002));
+}
+
 // Finds the series' partials near their predicted frequencies (up to
 // partials of them) and what of each the other heard strings leave.
 void FindPartials(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
@@ -195,7 +199,7 @@ void FindPartials(TStringSeries& s, const std::vector<TStringSeries>& all, std::
   for (int j = 1; j <= partials; ++j) {
     const double predicted = s.PartialHz(j);
     if (predicted > highestHz) break;
-    const double tolerance = std::max(0.6 * resolution, predicted * (wide ? 0.004 : 0.002));
+    const double tolerance = PartialTolerance(predicted, resolution, wide);
     const double stretchRoom = wide ? predicted * kSearchStretch * j * j : 0.0;
     const std::optional<TSpectralPeak> peak =
         TStrumSpectrum::PeakNear(m, spectrum.BinHz(), predicted + 0.5 * stretchRoom, tolerance + 0.5 * stretchRoom);

@@ -26,6 +26,9 @@ struct TStringSeries {
   bool Heard = false;
   double OwnEnergy = 0.0;  // of the partials that decide "heard"
   double UpperEnergy = 0.0;  // the part of OwnEnergy in the partials above the first
+  // Partials above the fitted ones, as high as the strings above weigh
+  // theirs for "heard", each with the share (Explained) it claims there.
+  std::vector<TSeriesPartial> Beyond;
   double PartialHz(int j) const { return j * F * (1.0 + B * j * j); }
 };
 
@@ -64,6 +67,11 @@ std::vector<double> SmoothShares(const TStringSeries& s, bool ownFundamental = f
 // B is fitted when fitStretch and three partials or more are found, and
 // kept within -5e-5 .. 1e-3.
 void Fit(TStringSeries& s, bool fitStretch);
+
+// How far from its predicted frequency predictedHz (Hz) a partial is
+// sought, Hz: 0.2 % of it (0.4 % in a first round, wide), at least 0.6
+// resolutions (ResolutionHz of the spectrum).
+double PartialTolerance(double predictedHz, double resolution, bool wide);
 
 // Finds s's partials (up to partials of them, below highestHz) as peaks of
 // m (the spectrum's magnitudes, or a masked copy) near the frequencies its

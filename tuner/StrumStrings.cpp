@@ -13,6 +13,7 @@ namespace {
 constexpr double kBandCents = 110.0;       // a string is searched this far either side of its target
 const double kFollowBand = std::exp2(15.0 / 1200.0);  // a string heard before is searched this near its last reading
 constexpr int kMostPartials = 16;          // partials fitted at most
+constexpr int kMostBeyond = 48;            // partials of a heard string that claim their share at most (FindBeyond)
 constexpr int kDecisionPartials = 6;       // partials whose amplitude decides "heard"
 constexpr int kStrongPartials = 6;         // another string's partials masked when a string is fitted again
 constexpr int kSuspectPartials = 2;        // an upper string's partials whose bands a lower string shares with care
@@ -88,8 +89,54 @@ void SetExplained(TStringSeries& s, std::span<const double> upperBands) {
   }
 }
 
+// s's partials above the fitted ones (kMostPartials) up to explainedHz
+// (where the strings above weigh their partials for "heard"), each
+// claiming its peak up to kSmoothness times the larger peak at its
+// neighbouring partials: a low string's partials reach far above its
+// fitted ones (E2's 18th under B3's 6th), and one that stands out of its
+// series there is an upper string's (D4's 6th on G2's 18th).
+void FindBeyond(TStringSeries& s, const TStrumSpectrum& spectrum, double highestHz, double explainedHz) {
+  s.Beyond.clear();
+  const double resolution = spectrum.ResolutionHz();
+  auto peak = [&](int j) {
+    const double hz = s.PartialHz(j);
+    if (hz > highestHz) return std::optional<TSpectralPeak>();
+    return TStrumSpectrum::PeakNear(spectrum.Magnitudes(), spectrum.BinHz(), hz, PartialTolerance(hz, resolution, false));
+  };
+  auto amplitude = [](const std::optional<TSpectralPeak>& p) { return p ? p->Amplitude : 0.0; };
+  std::optional<TSpectralPeak> below = peak(kMostPartials), here = peak(kMostPartials + 1);
+  for (int j = kMostPartials + 1; j <= kMostBeyond && s.PartialHz(j) <= std::min(explainedHz, highestHz); ++j) {
+    const std::optional<TSpectralPeak> above = peak(j + 1);
+    if (here) {
+      TSeriesPartial p;
+      p.Number = j;
+      p.Hz = here->Hz;
+      p.Observed = here->Amplitude;
+      p.Own = here->Amplitude;
+      p.Explained = std::min(here->Amplitude, kSmoothness * std::max(amplitude(below), amplitude(above)));
+      s.Beyond.push_back(p);
+    }
+    below = here;
+    here = above;
+  }
+}
+
+// What the heard strings other than self claim at hz (Hz) with their
+// partials above the fitted ones (Beyond), through the window's kernel.
+double BeyondAt(const std::vector<TStringSeries>& series, std::size_t self, double hz, double resolution) {
+  double sum = 0.0;
+  for (std::size_t s = 0; s < series.size(); ++s) {
+    if (s == self || !series[s].Heard) continue;
+    for (const TSeriesPartial& p : series[s].Beyond)
+      if (p.Explained > 0.0) sum += p.Explained * TStrumSpectrum::HannKernel((hz - p.Hz) / resolution);
+  }
+  return sum;
+}
+
 // The series' fit in rounds of more partials, each weighing the partials
-// that lie in an upper string's band by their capped share (SetExplained).
+// that lie in an upper string's band by their capped share (SetExplained),
+// and its energy for "heard": each partial's smooth share, less what the
+// lower strings' partials above their fitted ones claim of it.
 void Measure(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
              const std::vector<float>& m, double highestHz, std::span<const double> upperBands) {
   const int rounds[] = {4, 8, kMostPartials};
@@ -104,8 +151,11 @@ void Measure(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_
   s.UpperEnergy = 0.0;
   const std::vector<double> shares = SmoothShares(s, true);
   for (std::size_t i = 0; i < shares.size() && s.Partials[i].Number <= kDecisionPartials; ++i) {
-    s.OwnEnergy += shares[i] * shares[i];
-    if (s.Partials[i].Number >= 2) s.UpperEnergy += shares[i] * shares[i];
+    const TSeriesPartial& p = s.Partials[i];
+    const double share =
+        std::min(shares[i], std::max(0.0, p.Own - BeyondAt(all, self, p.Hz, spectrum.ResolutionHz())));
+    s.OwnEnergy += share * share;
+    if (p.Number >= 2) s.UpperEnergy += share * share;
   }
 }
 
@@ -202,6 +252,9 @@ class TFirstPass {
     one.Heard = one.OwnEnergy > 0.0 && one.OwnEnergy >= strongest_ * Quietest(HeardBefore(s)) &&
                 !PastSemitoneOnLower(s, fundamental);
     if (!one.Heard) return;
+    // Its partials above the fitted ones claim their share up to the
+    // highest string's decision partials.
+    FindBeyond(one, spectrum_, highestHz_, kDecisionPartials * targets_.back() * band);
     strongest_ = std::max(strongest_, one.OwnEnergy);
     Subtract(one);
   }

@@ -27,6 +27,10 @@
 //     neighbouring partials (spectral smoothness): an upper string that
 //     sounds on a lower one's harmonic (E4 on E2's 4th) raises that partial
 //     above its neighbours, and one that does not leaves it in line.
+//     A heard string's partials above those it is fitted with, up to the
+//     highest string's 6th, take their share too, each capped the same way
+//     by its neighbouring partials: a bright low string rings far up its
+//     series (B3's 6th on E2's 18th).
 //     A string heard before (a longer stretch of the same strum) may lie a
 //     little further below the strongest: it may decay faster.
 //  3b. Own partials: a heard string needs some amplitude in partials where

@@ -124,6 +124,30 @@ TEST(StrumAnalyser, LoneToneAtAnOctaveOfAStringLeftOutIsNotHeard) {
     EXPECT_EQ(readings.back().Strings[i].Heard, truth[i] > 0.0) << "string " << i << " reads " << readings.back().Strings[i].Hz;
 }
 
+// A bright low string rings far up its series: E2 (its partials at whole
+// multiples, as a sampled string's) with its 17th to 22nd partials ringing
+// on, loud and even, B3 left out. B3's 6th partial lies on E2's 18th,
+// above the partials E2 is fitted with; E2 claims it (its series is smooth
+// there), which leaves B3 nothing of its own: B3 is not heard.
+TEST(StrumAnalyser, LowStringsPartialsAboveItsFitDoNotMakeAStringLeftOutHeard) {
+  const TCase c{"Standard E", 440.0, 44100.0, {0, 4, -3, 2, 0, -5}, {4}, 0.0, 0.02};
+  const TTuning& tuning = *FindTuning(c.Tuning);
+  std::vector<double> truth;
+  std::vector<float> audio = Strum(c, tuning, truth);
+  const double e2 = NoteHz(tuning.Strings[0], c.A4);
+  for (std::size_t i = 0; i < audio.size(); ++i) {
+    const double t = static_cast<double>(i) / c.Rate;
+    if (t < 0.3) continue;
+    double high = 0.0;
+    for (int j = 17; j <= 22; ++j) high += std::sin(2.0 * M_PI * j * e2 * (t - 0.3) + j);
+    audio[i] += static_cast<float>(0.01 * std::exp(-(t - 0.3) / 3.0) * high);
+  }
+  const std::vector<TStrumReading> readings = Analyse(audio, c.Rate, tuning, c.A4, 1920);
+  ASSERT_FALSE(readings.empty());
+  for (std::size_t i = 0; i < truth.size(); ++i)
+    EXPECT_EQ(readings.back().Strings[i].Heard, truth[i] > 0.0) << "string " << i << " reads " << readings.back().Strings[i].Cents;
+}
+
 // A sampled string's partials are not always whole multiples (its pitch
 // drifts while it rings): A2 with a faint fundamental and its 2nd partial,
 // the strongest, 8 cents sharp of twice the fundamental, the others at
