@@ -19,12 +19,12 @@ constexpr double kPeriodBelowHz = 70.0;
 constexpr int kTunerPartials = 6;
 constexpr double kTunerBandHz = 4400.0;
 constexpr double kCleanShare = 0.8;  // a partial this much the string's own is read where it was found
-// A first fit's fundamental that the masked refit lost is read when it
-// holds this many times TPitchEstimator::kWeakPartial of the power of the
-// refit's partials (the masks hide some of the string's partials, so that
-// power is short of what the tuner hears), and when no other heard
-// string's partial lies within kApartResolutions of it (the window's main
-// lobe, two resolutions, and its first sidelobe).
+// A fundamental that the reading's series lacks (KeepFundamental) is read
+// when it holds this many times TPitchEstimator::kWeakPartial of the power
+// of the series' partials (the masks hide some of the string's partials,
+// so that power is short of what the tuner hears), and when no other
+// heard string's partial lies within kApartResolutions of it (the
+// window's main lobe, kMainLobeResolutions, and its first sidelobe).
 constexpr double kClearlyStrong = 2.0;
 constexpr double kApartResolutions = 3.0;
 constexpr int kSearchPartials = 6;         // partials summed by the search
@@ -225,14 +225,24 @@ bool NearOthers(const std::vector<TStringSeries>& all, std::size_t self, double 
   return false;
 }
 
-// all[self]'s fundamental, put first in s when s has none and it is the
-// string's own and clearly strong (kClearlyStrong, kApartResolutions).
-void KeepFundamental(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_t self, double resolution) {
+// A fundamental put first in s when s has none: all[self]'s, or else the
+// largest peak of m within the window's main lobe of where s puts it,
+// when it is the string's own and clearly strong (kClearlyStrong,
+// kApartResolutions).
+void KeepFundamental(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
+                     const std::vector<float>& m) {
+  const double resolution = spectrum.ResolutionHz();
   const TStringSeries& first = all[self];
-  if ((!s.Partials.empty() && s.Partials.front().Number == 1) || first.Partials.empty() ||
-      first.Partials.front().Number != 1)
-    return;
-  const TSeriesPartial& p = first.Partials.front();
+  if (!s.Partials.empty() && s.Partials.front().Number == 1) return;
+  TSeriesPartial p;
+  if (!first.Partials.empty() && first.Partials.front().Number == 1) {
+    p = first.Partials.front();
+  } else {
+    const std::optional<TSpectralPeak> peak =
+        TStrumSpectrum::PeakNear(m, spectrum.BinHz(), s.PartialHz(1), kMainLobeResolutions * resolution);
+    if (!peak) return;
+    p = PartialAt(1, *peak, all, self, resolution);
+  }
   double power = p.Own * p.Own;
   for (const TSeriesPartial& q : s.Partials) power += q.Own * q.Own;
   if (p.Own >= kCleanShare * p.Observed && p.Own * p.Own >= kClearlyStrong * TPitchEstimator::kWeakPartial * power &&
@@ -247,7 +257,7 @@ void FindReadingPartials(TStringSeries& s, const std::vector<TStringSeries>& all
   if (s.F < kPeriodBelowHz) return;
   const double resolution = spectrum.ResolutionHz();
   const double reach = std::exp2(TPitchEstimator::kFineAgreementCents / 1200.0) - 1.0;
-  KeepFundamental(s, all, self, resolution);
+  KeepFundamental(s, all, self, spectrum, m);
   for (int j = 2; j <= kTunerPartials; ++j) {
     const double predicted = s.PartialHz(j);
     if (predicted > std::min(highestHz, kTunerBandHz)) break;
