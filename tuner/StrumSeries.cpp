@@ -19,6 +19,14 @@ constexpr double kPeriodBelowHz = 70.0;
 constexpr int kTunerPartials = 6;
 constexpr double kTunerBandHz = 4400.0;
 constexpr double kCleanShare = 0.8;  // a partial this much the string's own is read where it was found
+// A fundamental that the reading's series lacks (KeepFundamental) is read
+// when it holds this many times TPitchEstimator::kWeakPartial of the power
+// of the series' partials (the masks hide some of the string's partials,
+// so that power is short of what the tuner hears), and when no other
+// heard string's partial lies within kApartResolutions of it (the
+// window's main lobe, kMainLobeResolutions, and its first sidelobe).
+constexpr double kClearlyStrong = 2.0;
+constexpr double kApartResolutions = 3.0;
 constexpr int kSearchPartials = 6;         // partials summed by the search
 constexpr double kSearchStretch = 1.5e-4;  // the stretch b the search allows for
 constexpr double kLargestStretch = 1e-3;   // the fit's b is kept within -kSmallestStretch .. this
@@ -208,11 +216,52 @@ void FindPartials(TStringSeries& s, const std::vector<TStringSeries>& all, std::
   }
 }
 
+namespace {
+
+// Whether a heard string of all other than self has a partial, where its
+// series puts one, within kApartResolutions of hz.
+bool NearOthers(const std::vector<TStringSeries>& all, std::size_t self, double hz, double resolution) {
+  for (std::size_t t = 0; t < all.size(); ++t) {
+    if (t == self || !all[t].Heard || all[t].Partials.empty()) continue;
+    for (int k = 1; k <= all[t].Partials.back().Number; ++k)
+      if (std::abs(all[t].PartialHz(k) - hz) <= kApartResolutions * resolution) return true;
+  }
+  return false;
+}
+
+// A fundamental put first in s when s has none: all[self]'s, or else the
+// largest peak of m within the window's main lobe of where s puts it,
+// when it is the string's own and clearly strong (kClearlyStrong,
+// kApartResolutions).
+void KeepFundamental(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_t self, const TStrumSpectrum& spectrum,
+                     const std::vector<float>& m) {
+  const double resolution = spectrum.ResolutionHz();
+  const TStringSeries& first = all[self];
+  if (!s.Partials.empty() && s.Partials.front().Number == 1) return;
+  TSeriesPartial p;
+  if (!first.Partials.empty() && first.Partials.front().Number == 1) {
+    p = first.Partials.front();
+  } else {
+    const std::optional<TSpectralPeak> peak =
+        TStrumSpectrum::PeakNear(m, spectrum.BinHz(), s.PartialHz(1), kMainLobeResolutions * resolution);
+    if (!peak) return;
+    p = PartialAt(1, *peak, all, self, resolution);
+  }
+  double power = p.Own * p.Own;
+  for (const TSeriesPartial& q : s.Partials) power += q.Own * q.Own;
+  if (p.Own >= kCleanShare * p.Observed && p.Own * p.Own >= kClearlyStrong * TPitchEstimator::kWeakPartial * power &&
+      !NearOthers(all, self, p.Hz, resolution))
+    s.Partials.insert(s.Partials.begin(), p);
+}
+
+}  // namespace
+
 void FindReadingPartials(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_t self,
                          const TStrumSpectrum& spectrum, const std::vector<float>& m, double highestHz) {
   if (s.F < kPeriodBelowHz) return;
   const double resolution = spectrum.ResolutionHz();
   const double reach = std::exp2(TPitchEstimator::kFineAgreementCents / 1200.0) - 1.0;
+  KeepFundamental(s, all, self, spectrum, m);
   for (int j = 2; j <= kTunerPartials; ++j) {
     const double predicted = s.PartialHz(j);
     if (predicted > std::min(highestHz, kTunerBandHz)) break;

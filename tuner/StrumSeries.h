@@ -37,6 +37,11 @@ struct TStringSeries {
 // smoothness of a plucked string's partials).
 inline constexpr double kSmoothness = 1.25;
 
+// The half width of the analysis window's main lobe, in resolutions of the
+// stretch (TStrumSpectrum::ResolutionHz): two partials closer than this
+// blend into one peak.
+inline constexpr double kMainLobeResolutions = 2.0;
+
 // The other heard strings' amplitude at hz (Hz): their explained partials
 // through the window's kernel (resolution: ResolutionHz of the spectrum).
 double OthersAt(const std::vector<TStringSeries>& series, std::size_t self, double hz, double resolution);
@@ -90,8 +95,18 @@ void FindPartials(TStringSeries& s, const std::vector<TStringSeries>& all, std::
 // that many cents of the period, so a sampled string's partial a few cents
 // off its fitted series (a pitch that drifts while the note rings, partials
 // not at whole multiples) is the one it weighs, where the fit's narrow
-// search finds only its skirt. Below 70 Hz, where the reading is the
-// waveform's period, s is left as it is.
+// search finds only its skirt. When s has no fundamental (the masked
+// refit moved onto another string's partials, or the fundamental lies a
+// few cents off the series the upper partials set, as a sampled string's
+// may), it takes the one of all[self], the string's first fit on the
+// whole spectrum, or else the largest peak of m within the window's main
+// lobe of where s puts it, as the tuner reads that partial alone on the
+// string: when it is mostly the string's own (what the other strings
+// leave of it) with no other heard string's partial within three
+// resolutions (the main lobe and first sidelobe), and clearly above the
+// tuner's weak fundamental, at least twice TPitchEstimator::kWeakPartial
+// of the power of s's partials (the masks hide some of them). Below 70 Hz,
+// where the reading is the waveform's period, s is left as it is.
 void FindReadingPartials(TStringSeries& s, const std::vector<TStringSeries>& all, std::size_t self,
                          const TStrumSpectrum& spectrum, const std::vector<float>& m, double highestHz);
 

@@ -46,7 +46,10 @@
 //     for the string alone: its first partial, or the strongest of the next
 //     ones divided by its number when the first is weak (each taken where
 //     the tuner finds it, up to 20 cents off the fitted series, as a
-//     sampled string's partials may lie); below 70 Hz the
+//     sampled string's partials may lie; a fundamental that the refit
+//     with the masks lost, or that lies off the series within the
+//     window's main lobe, is read all the same when it is the string's
+//     own and clearly strong); below 70 Hz the
 //     period of its partials taken together (a stiff string's sharp upper
 //     partials raise it a little above the fundamental there).
 #include <span>
