@@ -32,6 +32,9 @@ struct TStringSeries {
   double PartialHz(int j) const { return j * F * (1.0 + B * j * j); }
 };
 
+// Partials of a string fitted at most (FindPartials, Fit).
+inline constexpr int kMostPartials = 16;
+
 // A lower string's partial may stand this many times above its larger
 // neighbour before the rest of it is left to an upper string (the spectral
 // smoothness of a plucked string's partials).

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "tuner/StrumSeries.h"
+#include "tuner/StrumShares.h"
 
 namespace tavro {
 
@@ -12,8 +13,6 @@ namespace {
 
 constexpr double kBandCents = 110.0;       // a string is searched this far either side of its target
 const double kFollowBand = std::exp2(15.0 / 1200.0);  // a string heard before is searched this near its last reading
-constexpr int kMostPartials = 16;          // partials fitted at most
-constexpr int kMostBeyond = 48;            // partials of a heard string that claim their share at most (FindBeyond)
 constexpr int kDecisionPartials = 6;       // partials whose amplitude decides "heard"
 constexpr int kStrongPartials = 6;         // another string's partials masked when a string is fitted again
 constexpr int kSuspectPartials = 2;        // an upper string's partials whose bands a lower string shares with care
@@ -43,95 +42,6 @@ constexpr int kOddPartials[] = {3, 5};  // sought too when a string an octave ab
 
 // The least energy of a string heard, relative to the strongest string's.
 double Quietest(bool heardBefore) { return std::pow(10.0, (heardBefore ? kQuietestHeardDb : kQuietestDb) / 10.0); }
-
-// Each partial's share that is the string's own, and that strings above may
-// not claim: what the other strings leave of it, the fundamental in full;
-// a partial that lies in an upper string's band (where that string's
-// fundamental may sound) is capped by kSmoothness times the larger of its
-// nearest partials below and above that lie in no such band (a partial not
-// found counts as silent). A series that only collects other strings'
-// partials (E2's 4th on A2's 3rd) claims little this way, and a lower
-// string's harmonic under an upper string's fundamental (E2's 4th under
-// E4) claims no more than its own series' envelope allows.
-void SetExplained(TStringSeries& s, std::span<const double> upperBands) {
-  auto suspect = [&](double hz) {
-    for (std::size_t b = 0; b + 1 < upperBands.size(); b += 2)
-      if (hz >= upperBands[b] && hz <= upperBands[b + 1]) return true;
-    return false;
-  };
-  std::vector<double> own(kMostPartials + 2, 0.0);
-  std::vector<bool> known(kMostPartials + 2, false), shared(kMostPartials + 2, false);
-  int highest = 0;
-  for (const TSeriesPartial& p : s.Partials) {
-    own[static_cast<std::size_t>(p.Number)] = p.Own;
-    known[static_cast<std::size_t>(p.Number)] = true;
-    highest = std::max(highest, p.Number);
-  }
-  for (int j = 1; j <= highest; ++j) shared[static_cast<std::size_t>(j)] = suspect(s.PartialHz(j));
-  for (TSeriesPartial& p : s.Partials) {
-    const auto j = static_cast<std::size_t>(p.Number);
-    if (p.Number == 1 || !shared[j]) {
-      p.Explained = p.Own;
-      continue;
-    }
-    double envelope = 0.0;
-    for (std::size_t k = j - 1; k >= 1; --k)
-      if (!shared[k]) {
-        envelope = std::max(envelope, own[k]);
-        break;
-      }
-    for (std::size_t k = j + 1; k <= static_cast<std::size_t>(highest); ++k)
-      if (!shared[k]) {
-        envelope = std::max(envelope, own[k]);
-        break;
-      }
-    p.Explained = std::min(p.Own, kSmoothness * envelope);
-  }
-}
-
-// s's partials above the fitted ones (kMostPartials) up to explainedHz
-// (where the strings above weigh their partials for "heard"), each
-// claiming its peak up to kSmoothness times the larger peak at its
-// neighbouring partials: a low string's partials reach far above its
-// fitted ones (E2's 18th under B3's 6th), and one that stands out of its
-// series there is an upper string's (D4's 6th on G2's 18th).
-void FindBeyond(TStringSeries& s, const TStrumSpectrum& spectrum, double highestHz, double explainedHz) {
-  s.Beyond.clear();
-  const double resolution = spectrum.ResolutionHz();
-  auto peak = [&](int j) {
-    const double hz = s.PartialHz(j);
-    if (hz > highestHz) return std::optional<TSpectralPeak>();
-    return TStrumSpectrum::PeakNear(spectrum.Magnitudes(), spectrum.BinHz(), hz, PartialTolerance(hz, resolution, false));
-  };
-  auto amplitude = [](const std::optional<TSpectralPeak>& p) { return p ? p->Amplitude : 0.0; };
-  std::optional<TSpectralPeak> below = peak(kMostPartials), here = peak(kMostPartials + 1);
-  for (int j = kMostPartials + 1; j <= kMostBeyond && s.PartialHz(j) <= std::min(explainedHz, highestHz); ++j) {
-    const std::optional<TSpectralPeak> above = peak(j + 1);
-    if (here) {
-      TSeriesPartial p;
-      p.Number = j;
-      p.Hz = here->Hz;
-      p.Observed = here->Amplitude;
-      p.Own = here->Amplitude;
-      p.Explained = std::min(here->Amplitude, kSmoothness * std::max(amplitude(below), amplitude(above)));
-      s.Beyond.push_back(p);
-    }
-    below = here;
-    here = above;
-  }
-}
-
-// What the heard strings other than self claim at hz (Hz) with their
-// partials above the fitted ones (Beyond), through the window's kernel.
-double BeyondAt(const std::vector<TStringSeries>& series, std::size_t self, double hz, double resolution) {
-  double sum = 0.0;
-  for (std::size_t s = 0; s < series.size(); ++s) {
-    if (s == self || !series[s].Heard) continue;
-    for (const TSeriesPartial& p : series[s].Beyond)
-      if (p.Explained > 0.0) sum += p.Explained * TStrumSpectrum::HannKernel((hz - p.Hz) / resolution);
-  }
-  return sum;
-}
 
 // The series' fit in rounds of more partials, each weighing the partials
 // that lie in an upper string's band by their capped share (SetExplained),
