@@ -56,15 +56,17 @@ bool InBands(double hz, std::span<const double> bands) {
 
 }  // namespace
 
-// The other strings' amplitude at hz: their explained partials through the
-// window's kernel.
+double ExplainedAt(std::span<const TSeriesPartial> partials, double hz, double resolution) {
+  double sum = 0.0;
+  for (const TSeriesPartial& p : partials)
+    if (p.Explained > 0.0) sum += p.Explained * TStrumSpectrum::HannKernel((hz - p.Hz) / resolution);
+  return sum;
+}
+
 double OthersAt(const std::vector<TStringSeries>& series, std::size_t self, double hz, double resolution) {
   double sum = 0.0;
-  for (std::size_t s = 0; s < series.size(); ++s) {
-    if (s == self || !series[s].Heard) continue;
-    for (const TSeriesPartial& p : series[s].Partials)
-      if (p.Explained > 0.0) sum += p.Explained * TStrumSpectrum::HannKernel((hz - p.Hz) / resolution);
-  }
+  for (std::size_t s = 0; s < series.size(); ++s)
+    if (s != self && series[s].Heard) sum += ExplainedAt(series[s].Partials, hz, resolution);
   return sum;
 }
 

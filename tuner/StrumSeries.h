@@ -32,7 +32,8 @@ struct TStringSeries {
   double PartialHz(int j) const { return j * F * (1.0 + B * j * j); }
 };
 
-// Partials of a string fitted at most (FindPartials, Fit).
+// Partials of a string fitted at most (MeasureStrings fits them in rounds
+// of FindPartials and Fit; FindBeyond takes those above).
 inline constexpr int kMostPartials = 16;
 
 // A lower string's partial may stand this many times above its larger
@@ -45,8 +46,12 @@ inline constexpr double kSmoothness = 1.25;
 // blend into one peak.
 inline constexpr double kMainLobeResolutions = 2.0;
 
-// The other heard strings' amplitude at hz (Hz): their explained partials
+// The amplitude that partials explain at hz (Hz): their Explained shares
 // through the window's kernel (resolution: ResolutionHz of the spectrum).
+double ExplainedAt(std::span<const TSeriesPartial> partials, double hz, double resolution);
+
+// The other heard strings' amplitude at hz (Hz): their explained partials
+// (ExplainedAt).
 double OthersAt(const std::vector<TStringSeries>& series, std::size_t self, double hz, double resolution);
 
 // The fundamental, Hz, in [lo, hi] Hz whose first partials (up to 6, below

@@ -74,11 +74,8 @@ void FindBeyond(TStringSeries& s, const TStrumSpectrum& spectrum, double highest
 
 double BeyondAt(const std::vector<TStringSeries>& series, std::size_t self, double hz, double resolution) {
   double sum = 0.0;
-  for (std::size_t s = 0; s < series.size(); ++s) {
-    if (s == self || !series[s].Heard) continue;
-    for (const TSeriesPartial& p : series[s].Beyond)
-      if (p.Explained > 0.0) sum += p.Explained * TStrumSpectrum::HannKernel((hz - p.Hz) / resolution);
-  }
+  for (std::size_t s = 0; s < series.size(); ++s)
+    if (s != self && series[s].Heard) sum += ExplainedAt(series[s].Beyond, hz, resolution);
   return sum;
 }
 
