@@ -27,7 +27,10 @@ constexpr double kLargestOffCents = 100.0;   // a string is played at most a sem
 // partials, the first fit is the better). Only the first partials count:
 // they hold a string's energy and decide that it is heard, while its high
 // partials lie among the other strings' high partials, which are not
-// masked, so a comb through them alone may be another pitch.
+// masked, so a comb through them alone may be another pitch. When the
+// first fit's fundamental lies on another string's masked partial and the
+// refit finds one of its own, the share is of the first fit's unmasked
+// partials only.
 constexpr double kRefitShare = 0.02;
 // A heard string needs a peak of its own among its first kOwnPartials
 // partials, sought within the larger of kClaimResolutions resolutions of the
@@ -345,9 +348,24 @@ std::vector<TStringMeasure> MeasureStrings(const TStrumSpectrum& spectrum, std::
       found += p.Observed > 0.0 ? 1 : 0;
       if (p.Number <= kDecisionPartials) foundEnergy += p.Own * p.Own;
     }
-    for (const TSeriesPartial& p : series[s].Partials)
-      if (p.Number <= kDecisionPartials) firstEnergy += p.Own * p.Own;
-    if (found >= 2 && foundEnergy >= kRefitShare * firstEnergy) {
+    // The first fit's fundamental may be another string's partial that it
+    // could not part from its own (D4 on D3's 2nd): then only its partials
+    // that the masks leave are weighed against a refit that found a
+    // fundamental of its own beside them.
+    double clearEnergy = 0.0;
+    bool firstOnOthers = false;
+    for (const TSeriesPartial& p : series[s].Partials) {
+      if (p.Number > kDecisionPartials) continue;
+      firstEnergy += p.Own * p.Own;
+      const auto bin = static_cast<std::size_t>(std::lround(p.Hz / binHz));
+      if (bin < masked.size() && masked[bin] >= 0.0f)
+        clearEnergy += p.Own * p.Own;
+      else if (p.Number == 1)
+        firstOnOthers = true;
+    }
+    const bool ownFundamental = !again.Partials.empty() && again.Partials.front().Number == 1;
+    const double against = firstOnOthers && ownFundamental ? clearEnergy : firstEnergy;
+    if (found >= 2 && foundEnergy >= kRefitShare * against) {
       Fit(again, true);
       refit[s] = again;
     }

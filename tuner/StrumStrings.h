@@ -42,6 +42,11 @@
 //     count as the lower string's own too (a faint fundamental under it).
 //  4. Search and fit again of every heard string with every other heard
 //     string's first partials masked out, so shared partials do not count.
+//     The refit stands when its first partials hold a share of the first
+//     fit's; when the first fit's fundamental is another string's partial
+//     (masked: a faint D4 beside D3's 2nd, which the first fit could not
+//     part) and the refit finds a fundamental of its own, the share is of
+//     the first fit's partials that the masks leave.
 //  5. The reading: the pitch the tuner's estimator (TPitchEstimator) shows
 //     for the string alone: its first partial, or the strongest of the next
 //     ones divided by its number when the first is weak (each taken where

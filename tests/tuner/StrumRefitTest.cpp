@@ -42,7 +42,12 @@ TEST(StrumRefit, RefitOnlyThroughHighPartialsKeepsTheFirstFit) {
 //    fundamental that the first fit found clear of every other string;
 //  - A2 61 cents sharp in Drop D at 415 Hz, D2 left out, its fundamental
 //    5 cents sharp of the series its upper partials set: neither fit finds
-//    it where the series puts it, but within the window's main lobe.
+//    it where the series puts it, but within the window's main lobe;
+//  - D4 10 cents sharp in DADGAD at 415 Hz, faint, its fundamental 24
+//    cents above D3's 2nd partial (23 dB louder) and D2's 4th between:
+//    the first fit cannot part D4 from D3's 2nd, and the masked refit
+//    finds D4's own fundamental, faint beside the first fit's partials
+//    but not beside those the masks leave.
 struct TTone {
   double Start;
   std::vector<double> Hz, Amplitude;
@@ -74,6 +79,13 @@ TEST(StrumRefit, FundamentalTheTunerReadsIsReadWhereTheFitsMissIt) {
         {0.34, {184.868, 370.606, 555.572, 741.701}, {0.0176, 0.0058, 0.0018, 0.0016}},
         {0.36, {234.546, 470.106, 704.743, 940.925}, {0.0069, 0.0021, 0.0006, 0.0005}},
         {0.38, {306.488, 612.691, 919.017, 1225.343}, {0.0002, 0.0005, 0.0010, 0.0007}}}},
+      {"DADGAD", 415.0, 5,
+       {{0.40, {278.70, 557.60, 836.50, 1115.60}, {0.0006, 0.0002, 0.0001, 0.00005}},
+        {0.30, {69.22, 138.45, 207.70, 276.90, 346.20, 415.50, 484.70, 554.00},
+         {0.0020, 0.0100, 0.0080, 0.0060, 0.0030, 0.0020, 0.0015, 0.0010}},
+        {0.32, {103.80, 207.62, 311.45, 415.30}, {0.0040, 0.0050, 0.0030, 0.0020}},
+        {0.34, {137.40, 274.80, 412.30, 549.80, 687.30, 824.90, 962.50, 1100.00},
+         {0.0060, 0.0140, 0.0060, 0.0030, 0.0015, 0.0010, 0.0007, 0.0005}}}},
   };
   const double rate = 44100.0;
   for (const TSampledStrum& strum : strums) {
